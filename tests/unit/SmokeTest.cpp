@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include "engine/OrviProcessor.h"
+
+TEST (Smoke, ProcessorHasName) { OrviProcessor p; EXPECT_EQ (p.getName(), "Orvi"); }
