@@ -1,0 +1,58 @@
+#include "platform/Platform.h"
+#include <dlfcn.h>
+
+namespace orv::platform
+{
+namespace
+{
+    juce::File& moduleFileOverride()
+    {
+        static juce::File file;
+        return file;
+    }
+
+    void moduleAnchor() {}
+}
+
+juce::File getModuleFile()
+{
+    if (moduleFileOverride() != juce::File())
+        return moduleFileOverride();
+
+    Dl_info info {};
+    if (dladdr (reinterpret_cast<void*> (&moduleAnchor), &info) != 0 && info.dli_fname != nullptr)
+        return juce::File (juce::String::fromUTF8 (info.dli_fname));
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
+juce::File getLocalAppDataFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    if (xdg.isNotEmpty() && juce::File::isAbsolutePath (xdg))
+        return juce::File (xdg);
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+}
+
+juce::File getDocumentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+bool moveToTrash (const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+
+    if (file.moveToTrash() && ! file.exists())
+        return true;
+
+    return file.isDirectory() ? file.deleteRecursively() : file.deleteFile();
+}
+
+void setModuleFileOverride (const juce::File& file)
+{
+    moduleFileOverride() = file;
+}
+}

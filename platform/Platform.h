@@ -1,0 +1,24 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+// The few operating-system services the product needs, in one place.
+namespace orv::platform
+{
+    // The file of the loaded plug-in module (the .so inside the bundle); the
+    // skin and the factory banks are found relative to it.
+    juce::File getModuleFile();
+
+    // Per-user application data: $XDG_DATA_HOME, else ~/.local/share.
+    juce::File getLocalAppDataFolder();
+
+    // Where import and export dialogs start.
+    juce::File getDocumentsFolder();
+
+    // Moves a file or folder to the desktop's trash; deletes it when there is
+    // no trash to move it to. True when it is gone from its place.
+    bool moveToTrash (const juce::File& file);
+
+    // Tests point the module file somewhere else; an empty File restores the
+    // real one.
+    void setModuleFileOverride (const juce::File& file);
+}
