@@ -371,7 +371,7 @@ TEST_F (EditorTest, EditorsShareOneLoadedSkinUntilTheLastCloses)
     EXPECT_EQ (orv::skinUserCount, 2);
     EXPECT_EQ (orv::skinImages[0].image.getPixelData(), panelPixels) << "the second editor loads nothing";
     EXPECT_EQ (second->getSlider (1)->tinted.getPixelData(), tintPixels);
-    EXPECT_EQ (second->getSize(), first->getSize());
+    EXPECT_EQ (second->getBounds(), first->getBounds());
     EXPECT_NE (second->getSlider (13), nullptr);
 
     const auto before = snapshot (*second);
@@ -491,4 +491,35 @@ TEST_F (EditorTest, PopupItemCodesPickImageAndFrame)
     const auto expected = frameOf (strip.image, strip, 47).getPixelAt (24, 24);
     ASSERT_EQ (expected.getAlpha(), 255);
     EXPECT_EQ (item ("\"P", false).getPixelAt (28, 28).getARGB(), expected.getARGB());
+}
+
+TEST_F (EditorTest, RendersTheWholeEditorWithTurnedKnobs)
+{
+    const std::pair<const char*, float> settings[] = {
+        { "ls_freq", 0.3f }, { "ls_gain", 0.7f }, { "ls_q", 0.4f },
+        { "b1_freq", 0.45f }, { "b1_gain", 0.25f }, { "b1_q", 0.6f },
+        { "b2_freq", 0.65f }, { "b2_gain", 0.8f }, { "b2_q", 0.5f },
+        { "hs_freq", 0.85f }, { "hs_gain", 0.35f }, { "hs_q", 0.3f },
+        { "output_gain", 0.55f },
+    };
+    for (const auto& [id, value] : settings)
+        parameter (processor, id).setValueNotifyingHost (value);
+
+    OrviEditor editor (processor);
+    const auto shot = snapshot (editor);
+    ASSERT_EQ (shot.getBounds(), editor.getLocalBounds());
+
+    // The panel shows wherever no control covers it.
+    EXPECT_EQ (shot.getPixelAt (2, 200), orv::skinImages[0].image.getPixelAt (2, 200));
+
+    const auto artefacts = juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", {});
+    if (artefacts.isNotEmpty())
+    {
+        const auto file = juce::File (artefacts).getChildFile ("editor-offscreen.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+    }
 }

@@ -149,12 +149,6 @@ juce::Image drawPanel (const Fonts& fonts)
         text (g, "FREQ", { bigCentre - 28, 168, 56, 12 }, juce::Justification::centred);
         text (g, "GAIN", { smallCentre - 28, 234, 56, 12 }, juce::Justification::centred);
         text (g, "Q", { smallCentre - 28, 299, 56, 12 }, juce::Justification::centred);
-
-        // Ticks at the ends of the small knobs' travel: minimum and maximum.
-        g.setColour (dimTextColour);
-        g.setFont (font (fonts.regular, 7.5f));
-        text (g, "-", { smallCentre - 22, 226, 8, 8 }, juce::Justification::centred);
-        text (g, "+", { smallCentre + 14, 226, 8, 8 }, juce::Justification::centred);
     }
 
     // Curve display well.
