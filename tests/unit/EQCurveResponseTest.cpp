@@ -126,7 +126,7 @@ const int probedPoints[] = { 0, 40, 90, 140, 190, 230, 260, 300, 340, 380, 420, 
 TEST (EQCurveResponse, DrawnCurveMatchesMeasuredAudioResponse)
 {
     constexpr double inputAmplitude = 1.0e-3; // -60 dBFS: the saturation stays linear
-    constexpr float toleranceDb = 0.02f;
+    constexpr float toleranceDb = 0.005f;
 
     for (const auto& tc : responseCases)
     {

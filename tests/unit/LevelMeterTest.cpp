@@ -189,6 +189,7 @@ TEST (LevelMeter, ClicksPassThroughToTheComponentBehind)
     OrviProcessor processor;
     juce::Component parent;
     parent.setSize (200, 200);
+    parent.setVisible (true);
     LevelMeter meter (processor);
     meter.setBounds (100, 50, 56, 100);
     parent.addAndMakeVisible (meter);
