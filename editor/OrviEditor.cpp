@@ -1,4 +1,6 @@
 #include "editor/OrviEditor.h"
+#include "editor/EQCurveDisplay.h"
+#include "editor/LevelMeter.h"
 #include "engine/OrviProcessor.h"
 #include "presets/ResourceFile.h"
 
@@ -110,7 +112,11 @@ void OrviEditor::createLayout()
 
 std::unique_ptr<juce::Component> OrviEditor::createCustomWidget (const juce::String& name, int)
 {
-    // The preset selector, the curve display and the level meter plug in here.
-    juce::ignoreUnused (name);
+    if (name == "eq_curve")
+        return std::make_unique<EQCurveDisplay> (processor);
+
+    if (name == "level_meter")
+        return std::make_unique<LevelMeter> (processor);
+
     return nullptr;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "editor/EQCurveDisplay.h"
+#include "editor/LevelMeter.h"
 #include "editor/OrviEditor.h"
 #include "editor/TintCache.h"
 #include "engine/OrviProcessor.h"
@@ -148,6 +150,10 @@ TEST_F (EditorTest, TakesTheSizeOfOnePanelFrameAndPlacesEveryControl)
     EXPECT_EQ (editor.getCustomWidgetName (0), "preset_select");
     EXPECT_EQ (editor.getCustomWidgetName (1), "eq_curve");
     EXPECT_EQ (editor.getCustomWidgetName (2), "level_meter");
+    ASSERT_NE (dynamic_cast<EQCurveDisplay*> (editor.getCustomWidget (1)), nullptr);
+    EXPECT_EQ (editor.getCustomWidget (1)->getBounds(), juce::Rectangle<int> (358, 78, 486, 220));
+    ASSERT_NE (dynamic_cast<LevelMeter*> (editor.getCustomWidget (2)), nullptr);
+    EXPECT_EQ (editor.getCustomWidget (2)->getBounds(), juce::Rectangle<int> (872, 120, 56, 100));
 }
 
 TEST_F (EditorTest, KnobShowsTheFrameOfItsValue)
@@ -363,13 +369,13 @@ TEST_F (EditorTest, EditorsShareOneLoadedSkinUntilTheLastCloses)
 {
     auto first = std::make_unique<OrviEditor> (processor);
     ASSERT_EQ (orv::skinUserCount, 1);
-    const auto* panelPixels = orv::skinImages[0].image.getPixelData();
+    const auto firstPanel = orv::skinImages[0].image;   // held, so a reload cannot reuse its memory
     const auto* tintPixels = first->getSlider (1)->tinted.getPixelData();
 
     OrviProcessor otherInstance;
     auto second = std::make_unique<OrviEditor> (otherInstance);
     EXPECT_EQ (orv::skinUserCount, 2);
-    EXPECT_EQ (orv::skinImages[0].image.getPixelData(), panelPixels) << "the second editor loads nothing";
+    EXPECT_EQ (orv::skinImages[0].image.getPixelData(), firstPanel.getPixelData()) << "the second editor loads nothing";
     EXPECT_EQ (second->getSlider (1)->tinted.getPixelData(), tintPixels);
     EXPECT_EQ (second->getBounds(), first->getBounds());
     EXPECT_NE (second->getSlider (13), nullptr);
@@ -389,7 +395,7 @@ TEST_F (EditorTest, EditorsShareOneLoadedSkinUntilTheLastCloses)
     OrviEditor third (processor);
     EXPECT_EQ (orv::skinUserCount, 1);
     ASSERT_EQ (orv::skinImages.size(), 7u);
-    EXPECT_NE (orv::skinImages[0].image.getPixelData(), panelPixels) << "loaded again";
+    EXPECT_NE (orv::skinImages[0].image.getPixelData(), firstPanel.getPixelData()) << "loaded again";
     EXPECT_TRUE (samePixels (snapshot (third), before));
 }
 
