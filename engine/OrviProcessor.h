@@ -55,6 +55,7 @@ public:
     // Loading a preset never switches the plug-in's own bypass.
     bool isParameterExcluded (const juce::String& parameterId) override { return parameterId == "bypass"; }
     using juce::AudioProcessor::getParameters;
+    const juce::Array<juce::AudioProcessorParameter*>& getParameters() override { return AudioProcessor::getParameters(); }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -108,11 +108,12 @@ TEST_F (PresetHostTest, LoadRangeChecksAndNegativeIndexClearsCurrent)
 {
     OrviProcessor p;
     orv::PresetHost& host = p;
-    ASSERT_TRUE (host.loadPreset (2, 0));
+    ASSERT_TRUE (host.loadPreset (1, 0));
     setPlain (p, "ls_gain", 4.0f);
 
-    EXPECT_FALSE (host.loadPreset (3, 0));
-    EXPECT_FALSE (host.loadPreset (2, 1));
+    EXPECT_FALSE (host.loadPreset (3, 0));              // no such bank
+    EXPECT_FALSE (host.loadPreset (1, 1));              // no such preset
+    EXPECT_FALSE (host.loadPreset (2, 0));              // the bank is empty
     EXPECT_EQ (host.getCurrentPresetName(), "Kick");
     EXPECT_TRUE (p.dirty.load());
 
@@ -333,34 +334,38 @@ TEST_F (PresetHostTest, SecondInstanceSharesTheScannedCollection)
     auto first = std::make_unique<OrviProcessor>();
     ASSERT_EQ (first->getNumPrograms(), 3);
 
-    // A file that appears on disk is not picked up: no second scan.
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("C.orv"), "Late", { { "Late One", {} } });
-    // A preset added through the collection is.
-    juce::String error;
-    juce::StringPairArray values;
-    values.set ("ls_gain", "1");
-    ASSERT_TRUE (first->getBanks().addPreset (1, "Snare", values, error)) << error;
-
+    // A bank file that appears on disk is not picked up: no second scan...
+    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Late.orv"), "Late", { { "Late One", {} } });
     {
         OrviProcessor second;
         EXPECT_EQ (&second.getBanks(), &first->getBanks());
+        EXPECT_EQ (second.getNumPrograms(), 3);
+    }
+
+    // ...but a bank added to the collection since is.
+    juce::String error;
+    ASSERT_GE (first->createUserBank ("Late", error), 0) << error;
+    {
+        OrviProcessor second;
         ASSERT_EQ (second.getNumPrograms(), 4);
-        EXPECT_EQ (second.getProgramName (3), "Mine / Snare");
+        EXPECT_EQ (second.getProgramName (3), "Late / Late One");
         EXPECT_EQ (first->getNumPrograms(), 3);         // built once, at start-up
     }
 
     // With every instance gone the collection goes too; the next one scans again.
     first.reset();
+    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Later.orv"), "Later", { { "Later One", {} } });
     OrviProcessor third;
-    EXPECT_EQ (third.getNumPrograms(), 5);
-    EXPECT_EQ (third.getProgramName (4), "Late / Late One");
+    ASSERT_EQ (third.getNumPrograms(), 5);
+    EXPECT_EQ (third.getProgramName (4), "Later / Later One");
 }
 
-TEST_F (PresetHostTest, RenamedPresetsProgramDoesNothing)
+TEST_F (PresetHostTest, ProgramOfARenamedPresetDoesNothing)
 {
     OrviProcessor p;
-    juce::String error;
-    ASSERT_TRUE (p.getBanks().renamePreset (1, 0, "Kick 2", error)) << error;
+    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("A.orv"), "Mine",
+                                { { "Kick 2", { { "hs_gain", "-3" } } } });
+    p.getBanks().refresh();
 
     EXPECT_EQ (p.getProgramName (2), "Mine / Kick");
     p.setCurrentProgram (2);

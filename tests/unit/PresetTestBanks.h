@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <unistd.h>
 #include <initializer_list>
 #include <utility>
 
@@ -17,7 +18,7 @@ struct PresetTestBanks
     PresetTestBanks()
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvi-presethost-test", {}, false);
+                   .getNonexistentChildFile ("orvi-presethost-test-" + juce::String ((int) ::getpid()), {}, false);
         root.createDirectory();
 
         const char* previous = std::getenv ("XDG_DATA_HOME");

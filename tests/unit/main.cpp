@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
@@ -11,7 +12,7 @@ int main (int argc, char** argv)
     // folder (and makes one when there is none): keep that away from the
     // user's own folder, one folder per test process.
     const auto dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("orvi-tests-data", {}, false);
+                              .getChildFile ("orvi-tests-data-" + juce::String ((int) ::getpid()));
     ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
 
     const int result = RUN_ALL_TESTS();
