@@ -1,0 +1,72 @@
+#include "PluginLoader.h"
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+namespace orv::host
+{
+    bool describePlugin (const juce::File& bundle, juce::PluginDescription& description, juce::String& error)
+    {
+        const auto path = bundle.getFullPathName();
+
+        if (! bundle.exists())
+        {
+            error = "No plug-in bundle at " + path;
+            return false;
+        }
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+
+        if (format.fileMightContainThisPluginType (path))
+            format.findAllTypesForFile (types, path);
+
+        if (types.isEmpty())
+        {
+            error = path + " is not a VST3 plug-in";
+            return false;
+        }
+
+        description = *types.getFirst();
+        return true;
+    }
+
+    LoadedPlugin loadPlugin (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+    {
+        LoadedPlugin loaded;
+
+        if (! describePlugin (bundle, loaded.description, error))
+            return loaded;
+
+        juce::VST3PluginFormat format;
+        juce::String message;
+        loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, message);
+
+        if (loaded.instance == nullptr)
+            error = "Cannot create an instance of " + bundle.getFullPathName()
+                    + (message.isNotEmpty() ? ": " + message : juce::String());
+
+        return loaded;
+    }
+
+    bool componentAnswersTo (juce::AudioPluginInstance& plugin, const std::array<juce::uint32, 4>& iidWords)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.getExtensions (visitor);
+
+        if (visitor.component == nullptr)
+            return false;
+
+        const Steinberg::TUID iid = INLINE_UID (iidWords[0], iidWords[1], iidWords[2], iidWords[3]);
+        Steinberg::FUnknown* answer = nullptr;
+
+        if (visitor.component->queryInterface (iid, (void**) &answer) != Steinberg::kResultOk || answer == nullptr)
+            return false;
+
+        answer->release();
+        return true;
+    }
+}
