@@ -12,6 +12,7 @@ out=build/demo/orvi-demo.wav
 mkdir -p "$(dirname "$out")"
 
 echo
-build/tools/host/orvi-host "$bundle" --info --out "$out" --rate 48000 --block 512 --seconds 4
+build/tools/host/orvi-host "$bundle" --info --out "$out" --rate 48000 --block 512 --seconds 4 \
+    --set ls_gain=3 --set b1_freq=250 --set b1_gain=-4 --set b2_freq=3500 --set b2_gain=5 --set hs_gain=2 --set output_gain=-2
 echo
 echo "Listen to $out; orvi-host --help lists what else the host can do."

@@ -63,7 +63,8 @@ TEST (Conformance, EveryParameterHasATitleAndSurvivesRepeatedScans)
         {
             const auto v = random.nextFloat();
             const auto text = p->getText (v, 128);
-            EXPECT_EQ (p->getText (p->getValueForText (text), 128), text) << p->getName (64);
+            const auto readBack = p->getText (p->getValueForText (text), 128);
+            EXPECT_TRUE (e2e::sameDisplayedValue (readBack, text)) << p->getName (64) << ": " << text << " read back as " << readBack;
         }
 
         if (scan == 0)

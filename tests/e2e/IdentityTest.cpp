@@ -1,6 +1,7 @@
 // The identity a VST3 host reads from the built bundle: what JUCE's scan
 // reports, and what the module's factory says when asked directly.
 #include "OrviBundle.h"
+#include "ComponentAccess.h"
 #include "FactoryInfo.h"
 
 namespace

@@ -56,6 +56,18 @@ namespace orv::e2e
         return {};
     }
 
+    // Two parameter texts show the same value: numbers equal to within the
+    // precision of the seven decimals JUCE prints for a continuous parameter,
+    // other texts exactly.
+    inline bool sameDisplayedValue (const juce::String& a, const juce::String& b)
+    {
+        const auto numeric = [] (const juce::String& t) { return t.trim().containsOnly ("0123456789.-+eE") && t.containsAnyOf ("0123456789"); };
+        if (! numeric (a) || ! numeric (b))
+            return a == b;
+        const auto x = a.getDoubleValue(), y = b.getDoubleValue();
+        return std::abs (x - y) <= 1.0e-6 * juce::jmax (1.0, std::abs (x));
+    }
+
     inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())

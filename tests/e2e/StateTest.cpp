@@ -52,7 +52,8 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     for (size_t i = 0; i < restored.size(); ++i)
     {
         auto* p = third->getParameters()[(int) i];
-        EXPECT_EQ (p->getText (restored[i], 128), p->getText (firstValues[i], 128)) << p->getName (64);
+        EXPECT_TRUE (e2e::sameDisplayedValue (p->getText (restored[i], 128), p->getText (firstValues[i], 128)))
+            << p->getName (64) << ": " << p->getText (restored[i], 128) << " instead of " << p->getText (firstValues[i], 128);
     }
 }
 

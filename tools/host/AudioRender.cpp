@@ -1,4 +1,5 @@
 #include "AudioRender.h"
+#include "ComponentAccess.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace orv::host
@@ -142,6 +143,15 @@ namespace orv::host
 
         plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
         plugin.prepareToPlay (sampleRate, blockSize);
+
+        // JUCE's hosting reads the latency before it activates the component, and
+        // a plug-in that knows its latency only once active reports the change
+        // later, through the message loop. Ask again now, as the VST3 rules have
+        // hosts do after activation.
+        const auto latency = queryProcessorLatency (plugin);
+        if (latency >= 0)
+            plugin.setLatencySamples (latency);
+
         return true;
     }
 

@@ -17,7 +17,8 @@ namespace orv::host
     // Sample-rate conversion for inputs whose rate differs from the chosen one.
     juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& audio, double fromRate, double toRate);
 
-    // Sets the plug-in's buses to numChannels in and out (1 or 2) and prepares it.
+    // Sets the plug-in's buses to numChannels in and out (1 or 2) and prepares it;
+    // its latency is then the one the active component reports.
     bool preparePlugin (juce::AudioPluginInstance& plugin, int numChannels, double sampleRate, int blockSize,
                         juce::String& error);
 

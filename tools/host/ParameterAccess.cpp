@@ -19,7 +19,7 @@ namespace orv::host
         juce::String displayIdFor (juce::uint32 vstId)
         {
             const auto code = fourCharCode (vstId);
-            return code.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ? code : juce::String (vstId);
+            return code.isNotEmpty() && code.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") ? code : juce::String (vstId);
         }
     }
 

@@ -1,5 +1,4 @@
 #include "PluginLoader.h"
-#include <pluginterfaces/vst/ivstcomponent.h>
 
 namespace orv::host
 {
@@ -45,28 +44,5 @@ namespace orv::host
                     + (message.isNotEmpty() ? ": " + message : juce::String());
 
         return loaded;
-    }
-
-    bool componentAnswersTo (juce::AudioPluginInstance& plugin, const std::array<juce::uint32, 4>& iidWords)
-    {
-        struct Visitor : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-            Steinberg::Vst::IComponent* component = nullptr;
-        } visitor;
-
-        plugin.getExtensions (visitor);
-
-        if (visitor.component == nullptr)
-            return false;
-
-        const Steinberg::TUID iid = INLINE_UID (iidWords[0], iidWords[1], iidWords[2], iidWords[3]);
-        Steinberg::FUnknown* answer = nullptr;
-
-        if (visitor.component->queryInterface (iid, (void**) &answer) != Steinberg::kResultOk || answer == nullptr)
-            return false;
-
-        answer->release();
-        return true;
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <array>
 
 namespace orv::host
 {
@@ -19,12 +18,4 @@ namespace orv::host
     // The bundle's first class as a host's scan describes it, without creating an
     // instance. False, with the reason in error, when there is none.
     bool describePlugin (const juce::File& bundle, juce::PluginDescription& description, juce::String& error);
-}
-
-namespace orv::host
-{
-    // True when the instance's audio component answers a queryInterface for the
-    // interface identifier made of these four words (as the SDK's INLINE_UID
-    // takes them).
-    bool componentAnswersTo (juce::AudioPluginInstance& plugin, const std::array<juce::uint32, 4>& iidWords);
 }
