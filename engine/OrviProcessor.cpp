@@ -1,9 +1,214 @@
 #include "engine/OrviProcessor.h"
 
+const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::floatParameterIds {
+    "ls_freq", "ls_gain", "ls_q",
+    "b1_freq", "b1_gain", "b1_q",
+    "b2_freq", "b2_gain", "b2_q",
+    "hs_freq", "hs_gain", "hs_q",
+    "output_gain"
+};
+
 OrviProcessor::OrviProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "OrviState", createParameterLayout())
 {
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameterValues[i] = parameters.getRawParameterValue (floatParameterIds[i]);
+
+    bypassValue = parameters.getRawParameterValue ("bypass");
+}
+
+OrviProcessor::~OrviProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrviProcessor::createParameterLayout()
+{
+    using Range = juce::NormalisableRange<float>;
+
+    auto withCentre = [] (float start, float end, float interval, float centre)
+    {
+        Range r (start, end, interval);
+        r.setSkewForCentre (centre);
+        return r;
+    };
+
+    const Range lsFreq = withCentre (20.0f, 2000.0f, 1.0f, 200.0f);
+    const Range hsFreq = withCentre (500.0f, 20000.0f, 1.0f, 3000.0f);
+    const Range bellFreq (100.0f, 8000.0f, 0.0f, 0.25f);
+    const Range gain (-18.0f, 18.0f, 0.1f, 1.0f);
+    const Range shelfQ = withCentre (0.3f, 2.5f, 0.0f, 0.85f);
+    const Range bellQ (0.1f, 8.0f, 0.0f, 1.5f);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    auto addFloat = [&layout] (const char* id, const char* name, const Range& range, float defaultValue)
+    {
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue));
+    };
+
+    addFloat ("ls_freq", "LS Freq", lsFreq, 60.0f);
+    addFloat ("ls_gain", "LS Gain", gain, 0.0f);
+    addFloat ("ls_q", "LS Q", shelfQ, 0.85f);
+    addFloat ("b1_freq", "Bell 1 Freq", bellFreq, 1000.0f);
+    addFloat ("b1_gain", "Bell 1 Gain", gain, 0.0f);
+    addFloat ("b1_q", "Bell 1 Q", bellQ, 1.1f);
+    addFloat ("b2_freq", "Bell 2 Freq", bellFreq, 3000.0f);
+    addFloat ("b2_gain", "Bell 2 Gain", gain, 0.0f);
+    addFloat ("b2_q", "Bell 2 Q", bellQ, 1.1f);
+    addFloat ("hs_freq", "HS Freq", hsFreq, 8000.0f);
+    addFloat ("hs_gain", "HS Gain", gain, 0.0f);
+    addFloat ("hs_q", "HS Q", shelfQ, 0.85f);
+    addFloat ("output_gain", "Output Gain", gain, 0.0f);
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 0 }, "Bypass", false));
+
+    return layout;
+}
+
+void OrviProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumExpectedSamplesPerBlock, 2 };
+
+    lowShelf.prepare (sampleRate);
+    bell1.prepare (sampleRate);
+    bell2.prepare (sampleRate);
+    highShelf.prepare (sampleRate);
+
+    saturation.prepare (spec);
+
+    // The oversampler's latency is fractional; the host gets its whole part.
+    // setLatencySamples only tells the host when the value changes.
+    setLatencySamples ((int) saturation.getLatencyInSamples());
+
+    for (int i = 0; i < ParameterSmoothers::numSmoothed; ++i)
+    {
+        auto& smoother = smoothers.values[(size_t) i];
+        smoother.reset (sampleRate, ParameterSmoothers::rampSeconds);
+        smoother.setCurrentAndTargetValue (parameterValues[(size_t) i]->load (std::memory_order_relaxed));
+    }
+
+    updateBands (0);
+}
+
+void OrviProcessor::releaseResources()
+{
+    lowShelf.reset();
+    bell1.reset();
+    bell2.reset();
+    highShelf.reset();
+    saturation.reset();
+}
+
+bool OrviProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void OrviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (bypassValue->load (std::memory_order_relaxed) > 0.5f)
+    {
+        updatePeakLevels (buffer);
+        return;
+    }
+
+    for (int i = 0; i < ParameterSmoothers::numSmoothed; ++i)
+        smoothers.values[(size_t) i].setTargetValue (parameterValues[(size_t) i]->load (std::memory_order_relaxed));
+
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    saturation.processHighPass (buffer);
+
+    for (int start = 0; start < numSamples; start += subBlockLength)
+    {
+        const int n = std::min (subBlockLength, numSamples - start);
+        updateBands (n);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* data = buffer.getWritePointer (c, start);
+            for (int i = 0; i < n; ++i)
+            {
+                float x = data[i];
+                x = lowShelf.processSample (x, c);
+                x = bell1.processSample (x, c);
+                x = bell2.processSample (x, c);
+                x = highShelf.processSample (x, c);
+                data[i] = x;
+            }
+        }
+    }
+
+    saturation.process (buffer);
+
+    const float gain = juce::Decibels::decibelsToGain (parameterValues[12]->load (std::memory_order_relaxed));
+    if (! buffer.hasBeenCleared())
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, numSamples);
+
+    updatePeakLevels (buffer);
+}
+
+void OrviProcessor::updateBands (int numSamples) noexcept
+{
+    auto& s = smoothers.values;
+    for (auto& smoother : s)
+        smoother.skip (numSamples);
+
+    lowShelf.setParameters  (s[0].getCurrentValue(), s[1].getCurrentValue(),  s[2].getCurrentValue());
+    bell1.setParameters     (s[3].getCurrentValue(), s[4].getCurrentValue(),  s[5].getCurrentValue());
+    bell2.setParameters     (s[6].getCurrentValue(), s[7].getCurrentValue(),  s[8].getCurrentValue());
+    highShelf.setParameters (s[9].getCurrentValue(), s[10].getCurrentValue(), s[11].getCurrentValue());
+}
+
+void OrviProcessor::updatePeakLevels (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    if (numChannels == 0)
+        return;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        // A mono buffer feeds both meters.
+        const int channel = std::min (i, numChannels - 1);
+        const float level = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+
+        // Load, compare, store: the meter's exchange may slip between them,
+        // which only delays a level to the meter's next read.
+        if (level > peakLevels[i].load (std::memory_order_relaxed))
+            peakLevels[i].store (level, std::memory_order_relaxed);
+    }
+}
+
+juce::AudioProcessorEditor* OrviProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    const std::unique_ptr<juce::XmlElement> xml (state.createXml());
+    copyXmlToBinary (*xml, destData);
+}
+
+void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything that is not an XML state block with our root tag (in any
+    // letter case) is ignored, leaving the parameters as they were.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrviProcessor(); }

@@ -37,7 +37,9 @@ struct ResourceEntry
     uint64_t storedSize = 0;
     uint64_t uncompressedSize = 0;
 
-    // Byte comparison up to the first zero byte and at most 64 bytes.
+    // Names compare as bytes up to the first zero byte, at most 64 of them.
+    size_t getNameLength() const noexcept;
+    bool hasName (const char* wanted, size_t length) const noexcept;
     bool hasName (const juce::String& wanted) const;
 };
 
@@ -74,8 +76,10 @@ public:
     const juce::Array<ResourceEntry>& getEntries() const noexcept { return entries; }
 
 private:
+    const ResourceEntry* findEntry (const char* name, size_t length) const;
     const ResourceEntry* findEntry (const juce::String& entryName) const;
     juce::MemoryBlock readStoredData (const ResourceEntry&) const;
+    juce::MemoryBlock readContent (const ResourceEntry&, const juce::String& key) const;
 
     bool loaded = false;
     juce::File file;

@@ -1,0 +1,45 @@
+#pragma once
+
+// Second-order filter sections and the coefficient makers shared by the
+// audio bands and the EQ curve display. Plain C++: no GUI or JUCE types, so
+// any view can include it and draw exactly what the audio path computes.
+
+struct BiquadCoefficients
+{
+    // Normalised so that a0 = 1.
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+// One channel of a transposed direct form II section in double precision.
+struct BiquadSection
+{
+    BiquadCoefficients coefficients;
+    double z1 = 0.0, z2 = 0.0;
+
+    float processSample (float sample) noexcept
+    {
+        const auto& c = coefficients;
+        const double x = sample;
+        const double y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+
+        // Keep the state from decaying into subnormal numbers.
+        if (z1 * z1 < 1e-60) z1 = 0.0;
+        if (z2 * z2 < 1e-60) z2 = 0.0;
+
+        return (float) y;
+    }
+
+    void reset() noexcept { z1 = 0.0; z2 = 0.0; }
+};
+
+// Audio EQ Cookbook designs; frequency in Hz, gain in dB, sample rate in Hz.
+BiquadCoefficients makePeakingCoefficients   (double frequency, double gainDb, double q, double sampleRate) noexcept;
+BiquadCoefficients makeLowShelfCoefficients  (double frequency, double gainDb, double q, double sampleRate) noexcept;
+BiquadCoefficients makeHighShelfCoefficients (double frequency, double gainDb, double q, double sampleRate) noexcept;
+
+// The Q a band actually designs with. Bells widen as their gain moves away
+// from 0 dB; both kinds are floored at 0.1.
+double bellEffectiveQ  (float q, float gainDb) noexcept;
+double shelfEffectiveQ (float q) noexcept;

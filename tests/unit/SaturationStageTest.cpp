@@ -1,0 +1,106 @@
+// The fixed stage: high-pass, saturation curve, oversampler, low-pass.
+
+#include "EngineTestHelpers.h"
+
+#include <complex>
+
+namespace
+{
+double magnitudeAt (const BiquadCoefficients& c, double frequency, double sampleRate)
+{
+    const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * frequency / sampleRate);
+    return std::abs ((c.b0 + c.b1 * z1 + c.b2 * z1 * z1) / (1.0 + c.a1 * z1 + c.a2 * z1 * z1));
+}
+
+std::unique_ptr<SaturationStage> preparedStage (double sampleRate, int maxBlock = 512)
+{
+    auto stage = std::make_unique<SaturationStage>();
+    stage->prepare ({ sampleRate, (juce::uint32) maxBlock, 2 });
+    return stage;
+}
+} // namespace
+
+TEST (SaturationCurve, MapsTheReferenceValues)
+{
+    struct Case { float in, out; };
+    const Case cases[] = { { 0.0f, 0.0f }, { 0.5f, 0.48996f }, { -0.5f, -0.44943f }, { 1.0f, 0.80897f },
+                           { -1.0f, -0.72398f }, { 2.0f, 0.98540f }, { -2.0f, -0.92518f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (SaturationStage::saturate (c.in), c.out, 5e-6f) << c.in;
+
+    EXPECT_EQ (SaturationStage::saturate (0.0f), 0.0f);
+}
+
+TEST (SaturationCurve, IsComputedInSinglePrecisionInTheWrittenOrder)
+{
+    for (float x : { 0.1f, -0.3f, 0.77f, -1.5f, 3.0f, 1e-3f })
+    {
+        const float s = x * 1.02f;
+        const float inner = (s * 0.1f) * s + s;
+        EXPECT_EQ (SaturationStage::saturate (x), tanhf (inner)) << x;
+    }
+}
+
+TEST (FixedFilters, CornersFollowTheSampleRate)
+{
+    struct Case { double fs, lowPassCorner; };
+    const Case cases[] = { { 44100, 19845 }, { 48000, 21600 }, { 88200, 39690 }, { 96000, 40000 }, { 192000, 40000 } };
+
+    for (const auto& c : cases)
+    {
+        auto owner = preparedStage (c.fs);
+        auto& stage = *owner;
+        // Q = 0.707: the magnitude at the corner is 0.707.
+        EXPECT_NEAR (magnitudeAt (stage.lowPass[0].coefficients, c.lowPassCorner, c.fs), 0.707, 1e-9) << c.fs;
+        EXPECT_GT (std::abs (magnitudeAt (stage.lowPass[1].coefficients, c.lowPassCorner * 0.97, c.fs) - 0.707), 1e-3);
+        EXPECT_NEAR (magnitudeAt (stage.lowPass[1].coefficients, 0, c.fs), 1.0, 1e-12);
+
+        EXPECT_NEAR (magnitudeAt (stage.highPass[1].coefficients, 5, c.fs), 0.707, 1e-6) << c.fs;
+        EXPECT_NEAR (magnitudeAt (stage.highPass[0].coefficients, 1000, c.fs), 1.0, 1e-5);
+        EXPECT_NEAR (magnitudeAt (stage.highPass[0].coefficients, 0, c.fs), 0.0, 1e-12);
+    }
+}
+
+TEST (SaturationStageLifecycle, UnpreparedStageOnlyRunsTheIdentityLowPass)
+{
+    SaturationStage stage;
+    juce::AudioBuffer<float> b (2, 64);
+    std::mt19937 rng (1);
+    enginetest::fillNoise (b, rng, 2.0f);
+    juce::AudioBuffer<float> copy (b);
+    stage.process (b);
+    EXPECT_TRUE (enginetest::bitIdentical (b, copy));
+}
+
+TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
+{
+    auto owner = preparedStage (48000);
+    auto& stage = *owner;
+    const auto lp = stage.lowPass[0].coefficients;
+
+    juce::AudioBuffer<float> b (2, 256);
+    std::mt19937 rng (2);
+    enginetest::fillNoise (b, rng);
+    stage.processHighPass (b);
+    stage.process (b);
+
+    stage.reset();
+    b.clear();
+    stage.processHighPass (b);
+    stage.process (b);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (c, i), 0.0f);
+
+    EXPECT_EQ (stage.lowPass[0].coefficients.b0, lp.b0);
+    EXPECT_EQ (stage.lowPass[1].coefficients.a2, lp.a2);
+}
+
+TEST (SaturationStageLifecycle, OversamplerHasTheFrameworksFractionalLatency)
+{
+    juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    auto owner = preparedStage (44100);
+    auto& stage = *owner;
+    EXPECT_EQ (stage.getLatencyInSamples(), reference.getLatencyInSamples());
+    EXPECT_NE (stage.getLatencyInSamples(), std::floor (stage.getLatencyInSamples()));
+}

@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/OrviProcessor.h"
-
-TEST (Smoke, ProcessorHasName) { OrviProcessor p; EXPECT_EQ (p.getName(), "Orvi"); }
