@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include "presets/SharedBanks.h"
+#include "unit/TempFolder.h"
 #include <map>
 
 // A factory and a user bank folder in a fresh temporary directory, with
@@ -154,15 +155,9 @@ class BankFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::createTempFile ("orvi-banks");
-        ASSERT_TRUE (root.createDirectory().wasOk());
-        factory = root.getChildFile ("factory");
-        user = root.getChildFile ("user");
         ASSERT_TRUE (factory.createDirectory().wasOk());
         ASSERT_TRUE (user.createDirectory().wasOk());
     }
-
-    void TearDown() override { root.deleteRecursively(); }
 
     // Loads both folders into the collection under test.
     void scan() { banks.rescan (factory, user); }
@@ -177,7 +172,8 @@ protected:
 
     PresetBank& bank (const juce::String& displayName) { return *banks.banks[indexOf (displayName)]; }
 
-    juce::File root, factory, user;
+    TempFolder root;
+    juce::File factory = root.file ("factory"), user = root.file ("user");
     orv::SharedBanks banks;
 };
 } // namespace banktest

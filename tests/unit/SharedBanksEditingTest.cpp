@@ -1,4 +1,4 @@
-#include "BankFolderFixture.h"
+#include "unit/BankFolderFixture.h"
 #include <functional>
 
 using namespace banktest;
