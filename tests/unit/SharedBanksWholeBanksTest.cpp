@@ -264,8 +264,8 @@ TEST_F (WholeBanks, ImportTwiceGivesUniqueNamesAndFiles)
     // Another collection reading the folder finds the same banks.
     orv::SharedBanks reread;
     reread.rescan (factory, user);
-    EXPECT_EQ (reread.getBankName (2), "Name");
-    EXPECT_EQ (reread.getBankName (3), "Name 2");
+    EXPECT_EQ (reread.locatePreset ("Name", "Pads/Air"), std::make_pair (1, 1));
+    EXPECT_EQ (reread.locatePreset ("Name 2", "Lead"), std::make_pair (2, 0));
 }
 
 TEST_F (WholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
