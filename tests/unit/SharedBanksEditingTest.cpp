@@ -176,6 +176,17 @@ TEST_F (PresetEditing, DeleteMovesLaterPresetsDownInListCacheAndFile)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (disk.paramOf (i, "a"), juce::String (i + 2));
     EXPECT_EQ (disk.entryNames.size(), 5);
+
+    // All cached now: the slot goes with its preset.
+    ASSERT_TRUE (banks.deletePreset (userIndex, 1, error)) << error;
+    ASSERT_TRUE (banks.addPreset (userIndex, "New", toPairs ({ { "a", "9" } }), error)) << error;
+    const auto after = readDiskBank (userFile());
+    EXPECT_EQ (after.presetNames, juce::StringArray ({ "Pads/A", "Pads", "PadsX/c", "New" }));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (after.presets[i].getProperty ("name", {}).toString(), after.presetNames[i]);
+        EXPECT_EQ (after.paramOf (i, "a"), juce::StringArray ({ "2", "4", "5", "9" })[i]);
+    }
 }
 
 TEST_F (PresetEditing, RenameMovesAPresetToAnotherFolder)
