@@ -1,4 +1,4 @@
-#include "unit/BankFolderFixture.h"
+#include "unit/BankEditingFixture.h"
 #include <functional>
 
 using namespace banktest;
@@ -7,12 +7,12 @@ namespace
 {
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Init  1 Pads/A  2 Pads/Soft/B  3 Pads  4 PadsX/c, folders Pads, Pads/Soft, PadsX.
-class PresetEditing : public BankFolders
+class PresetEditing : public BankEditing
 {
 protected:
     void SetUp() override
     {
-        BankFolders::SetUp();
+        BankEditing::SetUp();
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" }, { "q", "0.7" } } } });
         writeBankFile (userFile(), "User",
@@ -27,14 +27,6 @@ protected:
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
-
-    juce::StringArray memoryNames (int bankIndex) const
-    {
-        juce::StringArray names;
-        for (const auto& p : banks.banks[bankIndex]->presets)
-            names.add (p.name);
-        return names;
-    }
 
     static constexpr int factoryIndex = 0;
     static constexpr int userIndex = 1;
@@ -86,7 +78,7 @@ TEST_F (PresetEditing, RefusedCallsChangeNothing)
 
     const auto factoryBytes = fileBytes (factory.getChildFile ("Factory.orv"));
     const auto userBytes = fileBytes (userFile());
-    const auto userNames = memoryNames (userIndex);
+    const auto userNames = presetNames (userIndex);
     const auto userFolders = banks.getFolderNames (userIndex);
 
     for (const auto& c : cases)
@@ -95,10 +87,10 @@ TEST_F (PresetEditing, RefusedCallsChangeNothing)
         juce::String error;
         EXPECT_FALSE (c.op (banks, error));
         EXPECT_EQ (error, c.message);
-        EXPECT_EQ (memoryNames (userIndex), userNames);
+        EXPECT_EQ (presetNames (userIndex), userNames);
         EXPECT_EQ (banks.getFolderNames (userIndex), userFolders);
         EXPECT_EQ (banks.banks[userIndex]->presetCache.size(), userNames.size());
-        EXPECT_EQ (memoryNames (factoryIndex), juce::StringArray ({ "Init", "Pads/Warm" }));
+        EXPECT_EQ (presetNames (factoryIndex), juce::StringArray ({ "Init", "Pads/Warm" }));
     }
 
     EXPECT_EQ (fileBytes (factory.getChildFile ("Factory.orv")), factoryBytes);
@@ -130,7 +122,7 @@ TEST_F (PresetEditing, OverwriteReplacesValuesOnlyAndLeavesSharedObjectsAlone)
     ASSERT_TRUE (banks.overwritePreset (userIndex, 1, toPairs ({ { "a", "20" }, { "b", "21" } }), error)) << error;
 
     const auto disk = readDiskBank (userFile());
-    EXPECT_EQ (disk.presetNames, memoryNames (userIndex));
+    EXPECT_EQ (disk.presetNames, presetNames (userIndex));
     EXPECT_EQ (disk.presetNames[1], "Pads/A");
     EXPECT_EQ (disk.presets[1].getProperty ("name", {}).toString(), "Pads/A");
     EXPECT_EQ (disk.paramOf (1, "a"), "20");
@@ -267,7 +259,7 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
         scan();
         const auto dest = indexOf (c.toOtherBank ? "Other" : "User");
         const auto destFile = c.toOtherBank ? user.getChildFile ("Other.orv") : userFile();
-        const auto before = c.toOtherBank ? juce::StringArray() : memoryNames (dest);
+        const auto before = c.toOtherBank ? juce::StringArray() : presetNames (dest);
 
         juce::String error;
         ASSERT_TRUE (banks.copyFolder (indexOf ("User"), c.from, dest, c.to, error)) << error;
@@ -277,7 +269,7 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
         const auto disk = readDiskBank (destFile);
         EXPECT_EQ (disk.presetNames, expected);
         EXPECT_EQ (disk.folderNames, c.destFolders);
-        EXPECT_EQ (memoryNames (dest), expected);
+        EXPECT_EQ (presetNames (dest), expected);
 
         // Copied values match their sources.
         for (int i = before.size(); i < expected.size(); ++i)
@@ -297,12 +289,12 @@ TEST_F (PresetEditing, CopyFolderStopsAtAnUnreadablePresetAndChangesNothing)
     scan();
     const auto dest = indexOf ("User");
     const auto destBytes = fileBytes (userFile());
-    const auto destNames = memoryNames (dest);
+    const auto destNames = presetNames (dest);
 
     juce::String error;
     EXPECT_FALSE (banks.copyFolder (indexOf ("Broken"), "Pads", dest, "Copy", error));
     EXPECT_EQ (error, "Cannot read preset \"Pads/Bad\".");
-    EXPECT_EQ (memoryNames (dest), destNames);
+    EXPECT_EQ (presetNames (dest), destNames);
     EXPECT_FALSE (banks.getFolderNames (dest).contains ("Copy"));
     EXPECT_EQ (fileBytes (userFile()), destBytes);
 }
@@ -386,7 +378,7 @@ TEST_F (PresetEditing, FailedWriteKeepsTheFileAndReportsTheWriter)
     juce::String error;
     EXPECT_FALSE (banks.deletePreset (userIndex, 0, error));
     const auto& b = *banks.banks[userIndex];
-    EXPECT_EQ (memoryNames (userIndex), juce::StringArray ({ "Pads/A", "Pads/Soft/B", "Pads", "PadsX/c" }));
+    EXPECT_EQ (presetNames (userIndex), juce::StringArray ({ "Pads/A", "Pads/Soft/B", "Pads", "PadsX/c" }));
     for (int i = 0; i < b.presets.size(); ++i)
         EXPECT_EQ (banks.getPresetVar (*banks.banks[userIndex], i).getProperty ("params", {}).getProperty ("a", {}).toString(),
                    juce::String (i + 2));

@@ -1,4 +1,4 @@
-#include "unit/BankFolderFixture.h"
+#include "unit/BankEditingFixture.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include <fcntl.h>
@@ -78,12 +78,12 @@ private:
 
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Pads/Warm  1 Pads/Soft/Air  2 Init  3 AB/x  4 A/y, folders Pads, Pads/Soft.
-class WholeBanks : public BankFolders
+class WholeBanks : public BankEditing
 {
 protected:
     void SetUp() override
     {
-        BankFolders::SetUp();
+        BankEditing::SetUp();
         ASSERT_TRUE (sources.createDirectory().wasOk());
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" } } } });
@@ -97,14 +97,6 @@ protected:
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
-
-    juce::StringArray bankNames() const
-    {
-        juce::StringArray names;
-        for (auto* b : banks.banks)
-            names.add (b->displayName);
-        return names;
-    }
 
     juce::StringArray userFolderListing() const
     {
@@ -125,7 +117,7 @@ protected:
 
     static constexpr int factoryIndex = 0;
     static constexpr int userIndex = 1;
-    juce::File sources = root.file ("sources");
+    juce::File sources = dir.file ("sources");
 };
 
 //==============================================================================
@@ -149,7 +141,7 @@ TEST_F (WholeBanks, DeleteAndRenameRefuseFactoryAndMissingBanks)
         juce::String error;
         EXPECT_FALSE (c.op (error));
         EXPECT_EQ (error, c.message);
-        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     }
     EXPECT_TRUE (factory.getChildFile ("Factory.orv").existsAsFile());
     EXPECT_EQ (fileBytes (userFile()), userBytes);
@@ -159,34 +151,34 @@ TEST_F (WholeBanks, DeleteMovesTheFileToTheTrashAndDropsTheBank)
 {
     writeBankFile (user.getChildFile ("Zed.orv"), "Zed", {});
     scan();
-    const auto trash = root.file ("home/.local/share/Trash/files");
+    const auto trash = dir.file ("home/.local/share/Trash/files");
     ASSERT_TRUE (trash.createDirectory().wasOk());
     const auto userBytes = fileBytes (userFile());
 
     {
-        const ScopedHome home (root.file ("home"));
+        const ScopedHome home (dir.file ("home"));
         juce::String error;
         ASSERT_TRUE (banks.deleteBank (userIndex, error)) << error;
     }
 
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "Zed" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "Zed" }));
     EXPECT_EQ (banks.getBankName (userIndex), "Zed");
     EXPECT_FALSE (userFile().exists());
     EXPECT_EQ (fileBytes (trash.getChildFile ("User.orv")), userBytes);
 
     // Without a trash the file is deleted.
     {
-        const ScopedHome home (root.file ("nohome"));
+        const ScopedHome home (dir.file ("nohome"));
         juce::String error;
         ASSERT_TRUE (banks.deleteBank (userIndex, error)) << error;
     }
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)" }));
     EXPECT_FALSE (user.getChildFile ("Zed.orv").exists());
 }
 
 TEST_F (WholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
 {
-    const ScopedHome home (root.file ("nohome"));
+    const ScopedHome home (dir.file ("nohome"));
     const ScopedImmutable locked (user);
     if (! locked.isActive())
         GTEST_SKIP() << "the file system cannot mark a folder immutable here";
@@ -194,7 +186,7 @@ TEST_F (WholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
     juce::String error;
     EXPECT_FALSE (banks.deleteBank (userIndex, error));
     EXPECT_EQ (error, "Cannot delete \"" + userFile().getFullPathName() + "\".");
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_TRUE (userFile().existsAsFile());
 }
 
@@ -243,7 +235,7 @@ TEST_F (WholeBanks, ImportTwiceGivesUniqueNamesAndFiles)
     EXPECT_EQ (banks.importBank (source, error), 2) << error;
     EXPECT_EQ (banks.importBank (source, error), 3) << error;
 
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User", "Name", "Name 2" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User", "Name", "Name 2" }));
     EXPECT_EQ (banks.banks[2]->file, user.getChildFile ("Name.orv"));
     EXPECT_EQ (banks.banks[3]->file, user.getChildFile ("Name_2.orv"));
     EXPECT_TRUE (banks.isBankWritable (3));
@@ -303,7 +295,6 @@ struct SealedCase
 TEST_F (WholeBanks, ImportOfSignedOrEncipheredBanksGivesPlainUnsignedBanks)
 {
     using namespace orvsign::testkeys;
-    banks.publicKey = firstPublic;
 
     const std::vector<SealedCase> cases {
         { "signed",                             false, true,  true,  firstPrivate },
@@ -319,11 +310,10 @@ TEST_F (WholeBanks, ImportOfSignedOrEncipheredBanksGivesPlainUnsignedBanks)
         const auto name = juce::String ("Sealed ") + c.what;
 
         juce::Array<orvsign::Entry> entries;
-        juce::String metaText = "{\"display_name\": \"" + name + "\", \"version\": 1, "
-                                "\"preset_names\": [\"Init\", \"Keys/Soft\"], \"folder_names\": [\"Keys\"]}";
-        entries.add ({ PresetBank::metaEntryName, 2, utf8 (metaText), c.compress, c.encipher });
-        entries.add ({ "preset_000", 5, utf8 (toBankJson (makePresetJson ("Init", { { "gain", "1.5" } }))), c.compress, c.encipher });
-        entries.add ({ "preset_001", 5, utf8 (toBankJson (makePresetJson ("Keys/Soft", { { "gain", "-2" } }))), c.compress, c.encipher });
+        const auto metaText = bankfiles::meta (name, { "Init", "Keys/Soft" }, { "Keys" });
+        entries.add ({ PresetBank::metaEntryName, 2, bankfiles::bytesOf (metaText), c.compress, c.encipher });
+        entries.add ({ "preset_000", 5, bankfiles::bytesOf (toBankJson (makePresetJson ("Init", { { "gain", "1.5" } }))), c.compress, c.encipher });
+        entries.add ({ "preset_001", 5, bankfiles::bytesOf (toBankJson (makePresetJson ("Keys/Soft", { { "gain", "-2" } }))), c.compress, c.encipher });
         const auto source = sources.getChildFile ("sealed.orv");
         const auto container = orvsign::buildContainer (entries, c.signingKey, c.sign, random);
         ASSERT_TRUE (source.replaceWithData (container.getData(), container.getSize()));
@@ -356,12 +346,12 @@ TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
     const auto noMeta = sources.getChildFile ("nometa.orv");
     {
         juce::String error;
-        writeResourceFile (noMeta, { { "preset_000", 5, utf8 ("{}") } }, error);
+        writeResourceFile (noMeta, { { "preset_000", 5, bankfiles::bytesOf ("{}") } }, error);
     }
     const auto metaString = sources.getChildFile ("string.orv");
     {
         juce::String error;
-        writeResourceFile (metaString, { { PresetBank::metaEntryName, 2, utf8 ("\"a string\"") } }, error);
+        writeResourceFile (metaString, { { PresetBank::metaEntryName, 2, bankfiles::bytesOf ("\"a string\"") } }, error);
     }
     const auto badPreset = sources.getChildFile ("bad.orv");
     writeBankFile (badPreset, "Bad", { { "Ok", { { "x", "1" } } }, { "Pads/Bad", {} } }, {}, { { 1, "[1, 2" } });
@@ -369,7 +359,7 @@ TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
     const auto otherKey = sources.getChildFile ("otherkey.orv");
     {
         juce::Array<orvsign::Entry> entries;
-        entries.add ({ PresetBank::metaEntryName, 2, utf8 ("{\"display_name\": \"K\", \"preset_names\": []}"), true, true });
+        entries.add ({ PresetBank::metaEntryName, 2, bankfiles::bytesOf ("{\"display_name\": \"K\", \"preset_names\": []}"), true, true });
         const auto data = orvsign::buildContainer (entries, secondPrivate, false, random);
         otherKey.replaceWithData (data.getData(), data.getSize());
     }
@@ -386,7 +376,6 @@ TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
         { "a preset cannot be read", badPreset, "Preset \"Pads/Bad\" in \"bad.orv\" cannot be read." },
     };
 
-    banks.publicKey = firstPublic;
     const auto listing = userFolderListing();
     for (const auto& c : cases)
     {
@@ -394,7 +383,7 @@ TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
         juce::String error;
         EXPECT_EQ (banks.importBank (c.source, error), -1);
         EXPECT_EQ (error, c.message);
-        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
         EXPECT_EQ (userFolderListing(), listing);
     }
 }
@@ -408,7 +397,7 @@ TEST_F (WholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
     juce::String error;
     EXPECT_EQ (banks.importBank (source, error), -1);
     EXPECT_EQ (error, "Cannot open for writing: " + user.getChildFile ("Name.tmp").getFullPathName());
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_EQ (userFolderListing(), listing);
     EXPECT_FALSE (user.getChildFile ("Name.orv").exists());
 }
@@ -417,12 +406,12 @@ TEST_F (WholeBanks, ImportCreatesAMissingUserFolderOrSaysItCannot)
 {
     const auto source = writeSource ("Name.orv", "Name");
 
-    banks.userFolder = root.file ("fresh/Presets");
+    banks.userFolder = dir.file ("fresh/Presets");
     juce::String error;
     ASSERT_EQ (banks.importBank (source, error), 2) << error;
-    EXPECT_EQ (readDiskBank (root.file ("fresh/Presets/Name.orv")).displayName, "Name");
+    EXPECT_EQ (readDiskBank (dir.file ("fresh/Presets/Name.orv")).displayName, "Name");
 
-    const auto blocker = root.file ("blocker");
+    const auto blocker = dir.file ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
     banks.userFolder = blocker.getChildFile ("Presets");
     EXPECT_EQ (banks.importBank (source, error), -1);
@@ -451,7 +440,7 @@ TEST_F (WholeBanks, ExportRemovesThePrefixAndLeavesTheCollectionAlone)
     }
 
     // The source bank, its cached objects and its file are as they were.
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_EQ (banks.banks[userIndex]->presetCache[0].getProperty ("name", {}).toString(), "Pads/Warm");
     EXPECT_EQ (banks.getPresetName (userIndex, 0), "Pads/Warm");
     EXPECT_EQ (fileBytes (userFile()), userBytes);
@@ -469,7 +458,7 @@ TEST_F (WholeBanks, ExportKeepsTheGivenOrderAndReplacesTheTarget)
     EXPECT_EQ (disk.displayName, "From Factory");
     EXPECT_EQ (disk.presetNames, juce::StringArray ({ "Pads/Warm", "Init" }));
     EXPECT_EQ (disk.paramOf (0, "gain"), "-3");
-    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory", "User" }));
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
 }
 
 TEST_F (WholeBanks, ExportFailuresWriteNothing)
@@ -479,7 +468,7 @@ TEST_F (WholeBanks, ExportFailuresWriteNothing)
     scan();
     const auto broken = indexOf ("Broken");
     const auto target = sources.getChildFile ("Out.orv");
-    const auto notAFolder = root.file ("plain");
+    const auto notAFolder = dir.file ("plain");
     ASSERT_TRUE (notAFolder.replaceWithText ("a file"));
     const auto unwritable = notAFolder.getChildFile ("Out.orv");
 

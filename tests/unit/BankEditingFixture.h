@@ -1,12 +1,10 @@
 #pragma once
-#include <gtest/gtest.h>
-#include "presets/SharedBanks.h"
-#include "unit/TempFolder.h"
+#include "unit/BanksFixture.h"
 #include <map>
 
-// A factory and a user bank folder in a fresh temporary directory, with
-// helpers that write bank files directly and read them back from disk, so
-// tests check what an operation left in the file and not only in memory.
+// Helpers for tests of the operations that change banks: bank files written
+// from preset names and values, and the files read back from disk, so tests
+// check what an operation left in the file and not only in memory.
 namespace banktest
 {
 using Values = std::vector<std::pair<juce::String, juce::String>>;
@@ -37,11 +35,6 @@ inline juce::var makePresetJson (const juce::String& name, const Values& values)
     return juce::var (preset);
 }
 
-inline juce::MemoryBlock utf8 (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
-
 // Writes a plain bank file. An entry text given in rawEntries replaces the
 // JSON of the preset at that index (to make unreadable presets).
 inline void writeBankFile (const juce::File& file, const juce::String& displayName,
@@ -49,34 +42,15 @@ inline void writeBankFile (const juce::File& file, const juce::String& displayNa
                            const juce::StringArray& folders = {},
                            const std::map<int, juce::String>& rawEntries = {})
 {
-    auto* meta = new juce::DynamicObject();
-    meta->setProperty ("display_name", displayName);
-    meta->setProperty ("version", 1);
-    juce::Array<juce::var> names;
-    for (const auto& p : presets)
-        names.add (p.name);
-    meta->setProperty ("preset_names", names);
-    if (! folders.isEmpty())
-    {
-        juce::Array<juce::var> folderList;
-        for (const auto& f : folders)
-            folderList.add (f);
-        meta->setProperty ("folder_names", folderList);
-    }
-
-    juce::Array<ResourceInput> inputs;
-    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8 (toBankJson (juce::var (meta))) });
-
+    juce::StringArray names, texts;
     for (int i = 0; i < (int) presets.size(); ++i)
     {
+        const auto& p = presets[(size_t) i];
         const auto raw = rawEntries.find (i);
-        const auto text = raw != rawEntries.end() ? raw->second
-                                                  : toBankJson (makePresetJson (presets[(size_t) i].name, presets[(size_t) i].values));
-        inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8 (text) });
+        names.add (p.name);
+        texts.add (raw != rawEntries.end() ? raw->second : toBankJson (makePresetJson (p.name, p.values)));
     }
-
-    juce::String error;
-    ASSERT_TRUE (writeResourceFile (file, inputs, error)) << error;
+    bankfiles::write (file, bankfiles::meta (displayName, names, folders), texts);
 }
 
 // A bank file as it lies on disk.
@@ -150,18 +124,9 @@ inline void blockWritesTo (const juce::File& target)
     ASSERT_TRUE (blocker.getChildFile ("keep").replaceWithText ("x"));
 }
 
-class BankFolders : public ::testing::Test
+class BankEditing : public Banks
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (factory.createDirectory().wasOk());
-        ASSERT_TRUE (user.createDirectory().wasOk());
-    }
-
-    // Loads both folders into the collection under test.
-    void scan() { banks.rescan (factory, user); }
-
     int indexOf (const juce::String& displayName) const
     {
         for (int i = 0; i < banks.banks.size(); ++i)
@@ -169,11 +134,5 @@ protected:
                 return i;
         return -1;
     }
-
-    PresetBank& bank (const juce::String& displayName) { return *banks.banks[indexOf (displayName)]; }
-
-    TempFolder root;
-    juce::File factory = root.file ("factory"), user = root.file ("user");
-    orv::SharedBanks banks;
 };
 } // namespace banktest
