@@ -1,5 +1,6 @@
 #include "engine/OrviProcessor.h"
 #include "engine/StereoBiquad.h"
+#include "editor/OrviEditor.h"
 
 const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::floatParameterIds {
     "ls_freq", "ls_gain", "ls_q",
@@ -211,7 +212,7 @@ void OrviProcessor::updatePeakLevels (const juce::AudioBuffer<float>& buffer) no
 
 juce::AudioProcessorEditor* OrviProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrviEditor (*this);
 }
 
 void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)

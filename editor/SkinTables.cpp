@@ -1,0 +1,36 @@
+#include "editor/SkinTables.h"
+#include "platform/Platform.h"
+
+namespace orv
+{
+std::vector<SkinImage> skinImages;
+juce::Typeface::Ptr skinTypeface;
+int skinUserCount = 0;
+
+const juce::Identifier paramPropertyId ("orvParam");
+const juce::Identifier dimPropertyId ("orvDim");
+
+juce::File findSkinFile()
+{
+    const auto moduleFolder = platform::getModuleFile().getParentDirectory();
+    const juce::File candidates[] = {
+        moduleFolder.getSiblingFile ("Resources").getChildFile ("GUI.orv"),
+        moduleFolder.getChildFile ("Resources").getChildFile ("GUI.orv"),
+        moduleFolder.getChildFile ("GUI.orv"),
+    };
+
+    for (const auto& candidate : candidates)
+        if (candidate.existsAsFile())
+            return candidate;
+
+    return candidates[0];
+}
+
+juce::Font getSkinFont (float height)
+{
+    if (skinTypeface != nullptr)
+        return juce::Font (skinTypeface).withHeight (height);
+
+    return juce::Font (height, juce::Font::plain);
+}
+}

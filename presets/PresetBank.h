@@ -1,0 +1,45 @@
+#pragma once
+#include "presets/ResourceFile.h"
+
+// One preset of a bank: its full name ("/" between folder levels) and the
+// container entry that held it at the last read or write (empty for a preset
+// added since).
+struct PresetItem
+{
+    juce::String name;
+    juce::String entryName;
+};
+
+// One bank: one container file holding the meta entry "__PRESET_META__"
+// (type 2: display name, preset names, folder names) and one JSON entry per
+// preset (type 5), named by position. Owned by the bank collection; the
+// collection's lock guards it.
+class PresetBank
+{
+public:
+    static constexpr int metaEntryType = 2;
+    static constexpr int presetEntryType = 5;
+    static const juce::String metaEntryName;   // "__PRESET_META__"
+
+    juce::String displayName;
+    juce::File file;
+    ResourceFile resourceFile;                 // reopened after every successful write
+    bool writable = false;
+    juce::Array<PresetItem> presets;
+    juce::StringArray folderNames;             // stored order, no two exactly equal
+    juce::Array<juce::var> presetCache;        // one slot per preset: void until read
+
+    // Fills the preset list, cache slots and folder list from a parsed meta.
+    static void readMeta (const juce::var& meta, PresetBank& bank);
+};
+
+// "preset_" + index, zero-padded to at least three digits.
+juce::String makePresetEntryName (int index);
+
+// The bank files' JSON: one line, ", " and ": " separators, non-ASCII
+// characters as raw UTF-8, at most 15 decimal places.
+juce::String toBankJson (const juce::var& value);
+
+// Parses an entry's bytes as UTF-8 JSON; void when they do not parse. The
+// caller applies the object test.
+juce::var parseBankJson (const juce::MemoryBlock& data);

@@ -1,0 +1,524 @@
+#include "presets/ResourceFile.h"
+#include <juce_cryptography/juce_cryptography.h>
+#include <cstdio>
+
+namespace
+{
+const char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
+const char* const signatureEntryName = "__SIG__";
+constexpr size_t contentKeySize = 32;
+constexpr size_t writeBufferSize = 16384;
+
+// Little-endian field readers over a byte range; a field that the range
+// ends before reads as 0.
+template <typename IntType>
+IntType readLittleEndian (const uint8_t* data, size_t available, size_t offset)
+{
+    if (offset > available || available - offset < sizeof (IntType))
+        return 0;
+
+    uint64_t value = 0;
+    for (size_t i = 0; i < sizeof (IntType); ++i)
+        value |= (uint64_t) data[offset + i] << (8 * i);
+    return (IntType) value;
+}
+
+template <typename IntType>
+IntType readLittleEndian (juce::InputStream& in)
+{
+    uint8_t bytes[sizeof (IntType)] {};
+    const auto got = in.read (bytes, (int) sizeof (IntType));
+    return readLittleEndian<IntType> (bytes, got > 0 ? (size_t) got : 0, 0);
+}
+
+template <typename IntType>
+bool writeLittleEndian (juce::OutputStream& out, IntType value)
+{
+    uint8_t bytes[sizeof (IntType)];
+    for (size_t i = 0; i < sizeof (IntType); ++i)
+        bytes[i] = (uint8_t) ((uint64_t) value >> (8 * i));
+    return out.write (bytes, sizeof (IntType));
+}
+
+juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
+{
+    juce::MemoryInputStream source (stored, false);
+    juce::GZIPDecompressorInputStream gzip (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    juce::MemoryOutputStream result;
+    result.writeFromInputStream (gzip, -1);
+    return result.getMemoryBlock();
+}
+
+// A public-key text: "exponent,modulus" in hexadecimal.
+struct PublicKeyText
+{
+    explicit PublicKeyText (const juce::String& text)
+    {
+        if (! text.containsChar (','))
+            return;
+
+        juce::BigInteger exponent, modulus;
+        exponent.parseString (text.upToFirstOccurrenceOf (",", false, false), 16);
+        modulus.parseString (text.fromFirstOccurrenceOf (",", false, false), 16);
+
+        if (! exponent.isZero() && ! modulus.isZero() && ! exponent.isNegative() && ! modulus.isNegative())
+        {
+            key = juce::RSAKey (text);
+            modulusBits = modulus.getHighestBit() + 1;
+        }
+    }
+
+    bool isUsable() const noexcept { return modulusBits > 0; }
+
+    // v^exponent mod modulus. Numbers wider than the modulus are refused: no
+    // genuine wrapped key or signature is, and the framework would otherwise
+    // grind through them digit by digit. Zero and negative values give 0, as
+    // the framework's key does, without its assertion.
+    bool apply (juce::BigInteger& value) const
+    {
+        if (! isUsable() || value.getHighestBit() >= modulusBits)
+            return false;
+
+        if (value.isZero() || value.isNegative())
+        {
+            value.clear();
+            return true;
+        }
+
+        return key.applyToValue (value);
+    }
+
+    // Widest number, in bytes and in hexadecimal digits, that apply() takes.
+    size_t maxBytes() const noexcept   { return (size_t) (modulusBits + 7) / 8; }
+    int maxHexDigits() const noexcept  { return (modulusBits + 3) / 4; }
+
+    juce::RSAKey key;
+    int modulusBits = 0;
+};
+
+// Parses hexadecimal text as the framework does (other characters are
+// skipped, a leading '-' makes it negative), refusing texts with more
+// significant digits than maxDigits before any big-number work is done.
+bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger& result)
+{
+    int significantDigits = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+        if (digit > 0 || (digit == 0 && significantDigits > 0))
+            if (++significantDigits > maxDigits)
+                return false;
+    }
+
+    result.parseString (text, 16);
+    return true;
+}
+
+juce::File temporaryFileFor (const juce::File& target)
+{
+    auto temp = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp");
+
+    // A target that is itself named *.tmp must never be written in place.
+    if (temp == target)
+        temp = target.getSiblingFile (target.getFileName() + ".tmp");
+
+    return temp;
+}
+} // namespace
+
+//==============================================================================
+size_t ResourceEntry::getNameLength() const noexcept
+{
+    return (size_t) (std::find (name, name + nameSize, 0) - name);
+}
+
+bool ResourceEntry::hasName (const char* wanted, size_t length) const noexcept
+{
+    return length == getNameLength() && std::memcmp (name, wanted, length) == 0;
+}
+
+bool ResourceEntry::hasName (const juce::String& wanted) const
+{
+    const auto* bytes = wanted.toRawUTF8();
+    return hasName (bytes, std::strlen (bytes));
+}
+
+juce::String resourceDataToString (const juce::MemoryBlock& data)
+{
+    // The decoder may look past a truncated multi-byte sequence until it meets
+    // a byte that is not a continuation byte: a terminating zero stops it.
+    juce::HeapBlock<char> text (data.getSize() + 1, true);
+    std::memcpy (text.get(), data.getData(), data.getSize());
+    return juce::String (juce::CharPointer_UTF8 (text.get()),
+                         juce::CharPointer_UTF8 (text.get() + data.getSize()));
+}
+
+//==============================================================================
+bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
+{
+    loaded = false;
+    file = fileToOpen;
+    entries.clearQuick();
+
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty() || ! file.existsAsFile())
+    {
+        error = "Resource file not found:\n" + path;
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        error = "Could not open resource file:\n" + path;
+        return false;
+    }
+
+    ResourceHeader header;
+
+    if (in.read (header.magic, sizeof (header.magic)) != (int) sizeof (header.magic)
+        || std::memcmp (header.magic, magicBytes, sizeof (magicBytes)) != 0)
+    {
+        error = "Not a valid .orv resource file:\n" + path;
+        return false;
+    }
+
+    header.majorVersion = readLittleEndian<uint16_t> (in);
+    header.minorVersion = readLittleEndian<uint16_t> (in);
+
+    if (header.majorVersion != ResourceHeader::currentMajorVersion)
+    {
+        error = "Unsupported resource file version " + juce::String (header.majorVersion) + "."
+                + juce::String (header.minorVersion) + " (expected " + "1" + ".x):\n" + path;
+        return false;
+    }
+
+    header.entryCount = readLittleEndian<uint32_t> (in);
+
+    // Every record must at least start inside the file (a record cut short
+    // reads its missing fields as 0); a count the file cannot hold is refused
+    // before anything is allocated for it.
+    const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+
+    if (header.entryCount > 0
+        && (uint64_t) ResourceHeader::size + (uint64_t) (header.entryCount - 1) * ResourceEntry::size >= fileLength)
+    {
+        error = "Damaged .orv resource file (entry table runs past its end):\n" + path;
+        return false;
+    }
+
+    const auto tableSize = (size_t) juce::jmin ((uint64_t) header.entryCount * ResourceEntry::size,
+                                                fileLength - ResourceHeader::size);
+    juce::HeapBlock<uint8_t> table (tableSize, true);
+    const auto got = in.read (table.get(), (int) tableSize);
+    const auto available = got > 0 ? (size_t) got : 0;
+
+    entries.ensureStorageAllocated ((int) header.entryCount);
+
+    for (uint32_t i = 0; i < header.entryCount; ++i)
+    {
+        const auto base = (size_t) i * ResourceEntry::size;
+        ResourceEntry entry;
+
+        if (base < available)
+            std::memcpy (entry.name, table.get() + base, juce::jmin (ResourceEntry::nameSize, available - base));
+
+        entry.type             = readLittleEndian<uint32_t> (table.get(), available, base + 64);
+        entry.flags            = readLittleEndian<uint32_t> (table.get(), available, base + 68);
+        entry.dataOffset       = readLittleEndian<uint64_t> (table.get(), available, base + 72);
+        entry.storedSize       = readLittleEndian<uint64_t> (table.get(), available, base + 80);
+        entry.uncompressedSize = readLittleEndian<uint64_t> (table.get(), available, base + 88);
+        entries.add (entry);
+    }
+
+    loaded = true;
+    return true;
+}
+
+const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) const
+{
+    for (const auto& entry : entries)
+        if (entry.hasName (name, length))
+            return &entry;
+
+    return nullptr;
+}
+
+const ResourceEntry* ResourceFile::findEntry (const juce::String& entryName) const
+{
+    const auto* bytes = entryName.toRawUTF8();
+    return findEntry (bytes, std::strlen (bytes));
+}
+
+juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) const
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    // Data that would run past the end of the file is unreadable: nothing is
+    // allocated for bytes the file does not hold.
+    const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+
+    if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset)
+        return {};
+
+    if (entry.storedSize == 0 || ! in.setPosition ((juce::int64) entry.dataOffset))
+        return {};
+
+    juce::MemoryBlock stored ((size_t) entry.storedSize);
+
+    if ((uint64_t) in.read (stored.getData(), stored.getSize()) != entry.storedSize)
+        return {};
+
+    return stored;
+}
+
+juce::MemoryBlock ResourceFile::readEntry (const juce::String& entryName, const juce::String& key) const
+{
+    if (! loaded)
+        return {};
+
+    const auto* entry = findEntry (entryName);
+    return entry != nullptr ? readContent (*entry, key) : juce::MemoryBlock();
+}
+
+juce::MemoryBlock ResourceFile::readContent (const ResourceEntry& entry, const juce::String& key) const
+{
+    auto data = readStoredData (entry);
+
+    if ((entry.flags & ResourceEntry::encipheredFlag) != 0 && key.isNotEmpty())
+        data = decipherResourceData (data, key);
+
+    if ((entry.flags & ResourceEntry::compressedFlag) != 0)
+        return gunzip (data);
+
+    return data;
+}
+
+bool ResourceFile::verifySignature (const juce::String& key, juce::String& error, bool requireSigned) const
+{
+    if (! loaded)
+    {
+        error = "Resource file is not loaded";
+        return false;
+    }
+
+    const auto path = file.getFullPathName();
+
+    if (findEntry (signatureEntryName) == nullptr)
+    {
+        if (! requireSigned)
+            return true;
+
+        error = "Resource file is not signed: " + path;
+        return false;
+    }
+
+    if (key.isEmpty())
+    {
+        error = "Resource file is signed but no public key was supplied for verification: " + path;
+        return false;
+    }
+
+    juce::MemoryOutputStream signedData;
+
+    for (const auto& entry : entries)
+    {
+        if (entry.hasName (signatureEntryName))
+            continue;
+
+        // Read by name: a repeated name contributes its first record's content.
+        signedData << readContent (*findEntry (entry.name, entry.getNameLength()), key);
+    }
+
+    const auto digest = juce::SHA256 (signedData.getData(), signedData.getDataSize()).getRawData();
+    juce::BigInteger expected;
+    expected.loadFromMemoryBlock (digest);
+
+    const auto signatureData = readEntry (signatureEntryName, {});
+
+    if (signatureData.isEmpty())
+    {
+        error = "Signature entry (__SIG__) is empty in: " + path;
+        return false;
+    }
+
+    const PublicKeyText publicKey (key);
+    juce::BigInteger signature;
+
+    if (parseBoundedHex (resourceDataToString (signatureData).trim(), publicKey.maxHexDigits(), signature)
+        && publicKey.apply (signature)
+        && signature == expected)
+        return true;
+
+    error = "RSA signature verification FAILED for: " + path;
+    return false;
+}
+
+//==============================================================================
+juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const juce::String& key)
+{
+    if (stored.getSize() <= 3 || key.isEmpty())
+        return {};
+
+    const auto* bytes = static_cast<const uint8_t*> (stored.getData());
+    const auto wrappedSize = (size_t) readLittleEndian<uint32_t> (bytes, stored.getSize(), 0);
+    const auto afterLength = stored.getSize() - 4;
+
+    if (afterLength < wrappedSize)
+        return {};
+
+    const PublicKeyText publicKey (key);
+
+    // Only the significant bytes count: a wrapped key wider than the modulus
+    // is refused before it becomes a number.
+    auto significant = wrappedSize;
+    while (significant > 0 && bytes[4 + significant - 1] == 0)
+        --significant;
+
+    if (significant > publicKey.maxBytes())
+        return {};
+
+    juce::BigInteger wrapped;
+    wrapped.loadFromMemoryBlock (juce::MemoryBlock (bytes + 4, significant));
+
+    if (! publicKey.apply (wrapped))
+        return {};
+
+    auto contentKey = wrapped.toMemoryBlock();
+    contentKey.setSize (contentKeySize, true);
+
+    return applyResourceKeystream (juce::MemoryBlock (bytes + 4 + wrappedSize, afterLength - wrappedSize), contentKey);
+}
+
+juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, const juce::MemoryBlock& contentKey)
+{
+    juce::MemoryBlock result (payload);
+    auto* out = static_cast<uint8_t*> (result.getData());
+
+    uint8_t blockInput[contentKeySize + 4] {};
+    std::memcpy (blockInput, contentKey.getData(), juce::jmin (contentKeySize, contentKey.getSize()));
+
+    for (size_t start = 0, block = 0; start < result.getSize(); start += contentKeySize, ++block)
+    {
+        const auto counter = (uint32_t) block;   // the block number as int32, little-endian
+        for (int i = 0; i < 4; ++i)
+            blockInput[contentKeySize + (size_t) i] = (uint8_t) (counter >> (8 * i));
+
+        const auto blockKey = juce::SHA256 (blockInput, sizeof (blockInput)).getRawData();
+        const auto* keyBytes = static_cast<const uint8_t*> (blockKey.getData());
+        const auto count = juce::jmin (contentKeySize, result.getSize() - start);
+
+        for (size_t i = 0; i < count; ++i)
+            out[start + i] ^= keyBytes[i];
+    }
+
+    return result;
+}
+
+bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed)
+{
+    juce::MemoryOutputStream result;
+    {
+        juce::GZIPCompressorOutputStream gzip (result, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (content.getData(), content.getSize());
+    }
+    compressed = result.getMemoryBlock();
+    return ! compressed.isEmpty();
+}
+
+//==============================================================================
+bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error)
+{
+    struct Stored
+    {
+        juce::MemoryBlock data;
+        uint32_t flags = 0;
+        uint64_t offset = 0;
+    };
+
+    std::vector<Stored> stored (inputs.size());
+    auto offset = (uint64_t) ResourceHeader::size + (uint64_t) inputs.size() * ResourceEntry::size;
+
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        auto& s = stored[(size_t) i];
+
+        if (gzipResourceData (inputs.getReference (i).data, s.data))
+            s.flags = ResourceEntry::compressedFlag;
+        else
+            s.data = inputs.getReference (i).data;
+
+        s.offset = offset;
+        offset += s.data.getSize();
+    }
+
+    const auto temp = temporaryFileFor (target);
+    temp.deleteFile();
+
+    {
+        juce::FileOutputStream out (temp, writeBufferSize);
+
+        // An old file of that name that could not be deleted is emptied.
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+        {
+            error = "Cannot open for writing: " + temp.getFullPathName();
+            temp.deleteFile();
+            return false;
+        }
+
+        bool ok = out.write (magicBytes, sizeof (magicBytes))
+               && writeLittleEndian<uint16_t> (out, ResourceHeader::currentMajorVersion)
+               && writeLittleEndian<uint16_t> (out, 0)
+               && writeLittleEndian<uint32_t> (out, (uint32_t) inputs.size());
+
+        for (int i = 0; ok && i < inputs.size(); ++i)
+        {
+            const auto& input = inputs.getReference (i);
+            const auto& s = stored[(size_t) i];
+
+            char name[ResourceEntry::nameSize] {};
+            const auto* utf8 = input.name.toRawUTF8();
+            std::memcpy (name, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
+
+            ok = out.write (name, sizeof (name))
+              && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
+              && writeLittleEndian<uint32_t> (out, s.flags)
+              && writeLittleEndian<uint64_t> (out, s.offset)
+              && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
+              && writeLittleEndian<uint64_t> (out, (uint64_t) input.data.getSize());
+        }
+
+        for (size_t i = 0; ok && i < stored.size(); ++i)
+            ok = out.write (stored[i].data.getData(), stored[i].data.getSize());
+
+        if (ok)
+        {
+            out.flush();   // also syncs the data to disk
+            ok = out.getStatus().wasOk();
+        }
+
+        if (! ok)
+        {
+            error = "Cannot write to: " + temp.getFullPathName();
+            temp.deleteFile();
+            return false;
+        }
+    }
+
+    // rename() replaces the target in one step: the old bank stays whole until
+    // the new one is complete, and stays on disk when the move fails.
+    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = "Cannot rename temp file to: " + target.getFullPathName();
+        temp.deleteFile();
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+namespace juce { class Image; }
+
+// The ".orv" resource container: a 16-byte header, a table of 96-byte entry
+// records and the entries' data, each entry normally gzip-compressed and
+// optionally enciphered; "__SIG__" may sign all other entries. All integers
+// are little-endian. Banks and the editor's skin are containers.
+
+// Public RSA key of the product ("exponent,modulus" in lower-case hex), used
+// to verify signed factory containers and to decipher enciphered entries.
+extern const juce::String resourcePublicKey;
+
+struct ResourceHeader
+{
+    static constexpr size_t size = 16;
+    static constexpr uint16_t currentMajorVersion = 1;
+
+    char magic[8] {};              // "ORVRES" and two zero bytes
+    uint16_t majorVersion = 0;
+    uint16_t minorVersion = 0;
+    uint32_t entryCount = 0;
+};
+
+struct ResourceEntry
+{
+    static constexpr size_t size = 96;
+    static constexpr size_t nameSize = 64;
+    static constexpr uint32_t compressedFlag = 1;
+    static constexpr uint32_t encipheredFlag = 2;
+
+    char name[nameSize] {};        // UTF-8, zero-filled; not terminated when all 64 bytes are used
+    uint32_t type = 0;             // set by the writer's caller, never interpreted here
+    uint32_t flags = 0;
+    uint64_t dataOffset = 0;
+    uint64_t storedSize = 0;
+    uint64_t uncompressedSize = 0;
+
+    // Names compare as bytes up to the first zero byte, at most 64 of them.
+    size_t getNameLength() const noexcept;
+    bool hasName (const char* wanted, size_t length) const noexcept;
+    bool hasName (const juce::String& wanted) const;
+};
+
+// One entry to be written: its content before compression.
+struct ResourceInput
+{
+    juce::String name;
+    int type = 0;
+    juce::MemoryBlock data;
+};
+
+// Reader. Keeps only the entry table in memory; every read opens the file
+// again, so no handle stays open between calls.
+class ResourceFile
+{
+public:
+    // Reads and checks the header and the whole entry table. On failure the
+    // reader is left unloaded with an empty table and error says why.
+    bool open (const juce::File& file, juce::String& error);
+
+    // The entry's content: deciphered when flagged and key is not empty, then
+    // decompressed when flagged. Empty when unloaded, missing or unreadable.
+    juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
+
+    // The entry, read without a key, decoded as PNG; null when that fails.
+    juce::Image loadImage (const juce::String& entryName) const;
+
+    // True when "__SIG__" holds a valid signature over all other entries, or
+    // when there is none and requireSigned is false (error then untouched).
+    bool verifySignature (const juce::String& key, juce::String& error, bool requireSigned) const;
+
+    bool isLoaded() const noexcept                            { return loaded; }
+    const juce::File& getFile() const noexcept                { return file; }
+    const juce::Array<ResourceEntry>& getEntries() const noexcept { return entries; }
+
+private:
+    const ResourceEntry* findEntry (const char* name, size_t length) const;
+    const ResourceEntry* findEntry (const juce::String& entryName) const;
+    juce::MemoryBlock readStoredData (const ResourceEntry&) const;
+    juce::MemoryBlock readContent (const ResourceEntry&, const juce::String& key) const;
+
+    bool loaded = false;
+    juce::File file;
+    juce::Array<ResourceEntry> entries;
+};
+
+// Enciphered layout: 4-byte length n, n bytes of wrapped content key, then
+// the payload. Returns the deciphered payload, or an empty block.
+juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const juce::String& key);
+
+// XORs the payload with the SHA-256 key stream of a 32-byte content key
+// (block i: SHA-256 of key + i as int32 LE). Enciphers and deciphers.
+juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, const juce::MemoryBlock& contentKey);
+
+// Gzip (RFC 1952) at level 9. True when the compressed block is non-empty.
+bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
+
+// Writes a plain container (all entries compressed, none enciphered, no
+// signature) to a temporary file beside target, then moves it over target.
+bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
+
+// Entry bytes as UTF-8 text; never reads past the block, whatever it holds.
+juce::String resourceDataToString (const juce::MemoryBlock& data);

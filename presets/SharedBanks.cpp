@@ -1,0 +1,441 @@
+#include "presets/SharedBanks.h"
+
+namespace orv
+{
+namespace
+{
+juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
+{
+    return text + " " + juce::String (counter);
+}
+
+juce::MemoryBlock utf8Bytes (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+} // namespace
+
+//==============================================================================
+std::shared_ptr<SharedBanks> SharedBanks::getShared()
+{
+    // Lives until process exit but never keeps the collection alive.
+    struct Holder
+    {
+        juce::SpinLock lock;
+        std::weak_ptr<SharedBanks> collection;
+    };
+    static Holder holder;
+
+    const juce::SpinLock::ScopedLockType sl (holder.lock);
+
+    if (auto live = holder.collection.lock())
+        return live;
+
+    auto made = std::make_shared<SharedBanks>();
+    holder.collection = made;
+    return made;
+}
+
+//==============================================================================
+void SharedBanks::initialise (const juce::File& factory, const juce::File& user,
+                              const juce::String& key, const juce::String& defaultBankName)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! user.isDirectory())
+        user.createDirectory();
+
+    publicKey = key;
+    rescan (factory, user);
+
+    for (auto* bank : banks)
+        if (bank->writable)
+            return;
+
+    juce::String ignored;
+    createUserBank (defaultBankName, user, ignored);
+}
+
+void SharedBanks::rescan (const juce::File& factory, const juce::File& user)
+{
+    const juce::ScopedLock sl (lock);
+
+    factoryFolder = factory;
+    userFolder = user;
+    banks.clear();
+    scanFolder (factoryFolder, false);
+    scanFolder (userFolder, true);
+}
+
+void SharedBanks::refresh()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (factoryFolder.getFullPathName().isNotEmpty() || userFolder.getFullPathName().isNotEmpty())
+        rescan (factoryFolder, userFolder);
+}
+
+void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! folder.isDirectory())
+        return;
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.orv");
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    for (const auto& file : files)
+    {
+        auto bank = std::make_unique<PresetBank>();
+        juce::String ignored;
+
+        if (! bank->resourceFile.open (file, ignored))
+            continue;
+
+        if (! isUserFolder && ! bank->resourceFile.verifySignature (publicKey, ignored, false))
+            continue;
+
+        const auto meta = parseBankJson (bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey));
+
+        if (! meta.isObject())
+            continue;
+
+        bank->displayName = meta["display_name"].toString();
+        if (bank->displayName.isEmpty())
+            bank->displayName = file.getFileNameWithoutExtension();
+
+        bank->file = file;
+        bank->writable = isUserFolder && file.hasWriteAccess();
+        PresetBank::readMeta (meta, *bank);
+        banks.add (std::move (bank));
+    }
+}
+
+//==============================================================================
+juce::var SharedBanks::getPresetVar (PresetBank& bank, int presetIndex)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (presetIndex, bank.presets.size()))
+        return {};
+
+    if (presetIndex < bank.presetCache.size())
+    {
+        const auto& cached = bank.presetCache.getReference (presetIndex);
+        if (! cached.isVoid() && cached.isObject())
+            return cached;
+    }
+
+    auto parsed = parseBankJson (bank.resourceFile.readEntry (bank.presets.getReference (presetIndex).entryName, publicKey));
+
+    if (! parsed.isObject())
+        return {};
+
+    if (presetIndex < bank.presetCache.size())
+        bank.presetCache.set (presetIndex, parsed);
+    else
+        bank.presetCache.add (parsed);
+
+    return parsed;
+}
+
+juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return {};
+
+    const auto preset = getPresetVar (*banks.getUnchecked (bankIndex), presetIndex);
+
+    if (auto* object = preset.getDynamicObject())
+        if (object->hasProperty ("params"))
+            return object->getProperty ("params");
+
+    return {};
+}
+
+//==============================================================================
+bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
+{
+    const juce::ScopedLock sl (lock);
+
+    juce::Array<juce::var> contents;
+    for (int i = 0; i < bank.presets.size(); ++i)
+        contents.add (getPresetVar (bank, i));
+
+    juce::Array<juce::var> presetNames;
+    for (const auto& preset : bank.presets)
+        presetNames.add (preset.name);
+
+    auto* meta = new juce::DynamicObject();
+    meta->setProperty ("display_name", bank.displayName);
+    meta->setProperty ("version", 1);
+    meta->setProperty ("preset_names", presetNames);
+    if (! bank.folderNames.isEmpty())
+    {
+        juce::Array<juce::var> folderNames;
+        for (const auto& folder : bank.folderNames)
+            folderNames.add (folder);
+        meta->setProperty ("folder_names", folderNames);
+    }
+
+    juce::Array<ResourceInput> inputs;
+    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (juce::var (meta))) });
+
+    for (int i = 0; i < contents.size(); ++i)
+        inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
+
+    // The positional entry names are taken only once the new file is in
+    // place: after a failed write, presets that could not be read are still
+    // looked up under the names the old file holds them by.
+    if (! writeResourceFile (bank.file, inputs, error))
+        return false;
+
+    for (int i = 0; i < bank.presets.size(); ++i)
+        bank.presets.getReference (i).entryName = makePresetEntryName (i);
+
+    juce::String ignored;
+    bank.resourceFile.open (bank.file, ignored);
+    return true;
+}
+
+bool SharedBanks::checkWritable (int bankIndex, juce::String& error) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+    {
+        error = "Bank index out of range.";
+        return false;
+    }
+
+    if (banks.getUnchecked (bankIndex)->writable)
+        return true;
+
+    error = "Bank \"" + banks.getUnchecked (bankIndex)->displayName + "\" is read-only.";
+    return false;
+}
+
+//==============================================================================
+int SharedBanks::findPreset (int bankIndex, const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return -1;
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    for (int i = 0; i < presets.size(); ++i)
+        if (presets.getReference (i).name == name)
+            return i;
+
+    return -1;
+}
+
+std::pair<int, int> SharedBanks::locatePreset (const juce::String& bankName, const juce::String& presetName) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int b = 0; b < banks.size(); ++b)
+        if (banks.getUnchecked (b)->displayName == bankName)
+            if (const auto p = findPreset (b, presetName); p >= 0)
+                return { b, p };
+
+    return { -1, -1 };
+}
+
+juce::String SharedBanks::getPresetName (int bankIndex, int presetIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return {};
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    return juce::isPositiveAndBelow (presetIndex, presets.size()) ? presets.getReference (presetIndex).name : juce::String();
+}
+
+int SharedBanks::getNumPresets (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->presets.size() : 0;
+}
+
+bool SharedBanks::isBankWritable (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) && banks.getUnchecked (bankIndex)->writable;
+}
+
+juce::String SharedBanks::getBankName (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->displayName : juce::String();
+}
+
+juce::StringArray SharedBanks::getFolderNames (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->folderNames : juce::StringArray();
+}
+
+//==============================================================================
+bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (i != excludedIndex && banks.getUnchecked (i)->displayName == name)
+            return true;
+
+    return false;
+}
+
+juce::String SharedBanks::makeUniqueBankName (const juce::String& name, int excludedIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isBankNameTaken (name, excludedIndex))
+        return name;
+
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = uniqueCandidate (name, counter); ! isBankNameTaken (candidate, excludedIndex))
+            return candidate;
+}
+
+bool SharedBanks::presetExists (int bankIndex, const juce::String& name) const
+{
+    return findPreset (bankIndex, name) >= 0;
+}
+
+bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()) || path.isEmpty())
+        return false;
+
+    const auto& bank = *banks.getUnchecked (bankIndex);
+    const auto prefix = path + "/";
+
+    for (const auto& folder : bank.folderNames)
+        if (folder == path || folder.startsWith (prefix))
+            return true;
+
+    for (const auto& preset : bank.presets)
+        if (preset.name.startsWith (prefix))
+            return true;
+
+    return false;
+}
+
+juce::String SharedBanks::makeUniqueFolderName (int bankIndex, const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto isFree = [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); };
+
+    if (isFree (path))
+        return path;
+
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = uniqueCandidate (path, counter); isFree (candidate))
+            return candidate;
+}
+
+juce::String SharedBanks::makeUniquePresetName (int bankIndex, const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! presetExists (bankIndex, name))
+        return name;
+
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = uniqueCandidate (name, counter); ! presetExists (bankIndex, candidate))
+            return candidate;
+}
+
+//==============================================================================
+juce::String SharedBanks::sanitiseBankFileName (const juce::String& name)
+{
+    return name.replaceCharacters (" /\\:*?\"<>|", "__________");
+}
+
+int SharedBanks::createUserBank (const juce::String& name, const juce::File& folder, juce::String& error)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+    {
+        error = "Cannot create user presets folder: " + folder.getFullPathName();
+        return -1;
+    }
+
+    auto fileName = sanitiseBankFileName (name);
+    if (fileName.isEmpty())
+        fileName = "UserBank";
+
+    const auto file = folder.getChildFile (fileName + ".orv");
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            return i;
+
+    if (! file.exists())
+    {
+        auto* meta = new juce::DynamicObject();
+        meta->setProperty ("display_name", name);
+        meta->setProperty ("version", 1);
+        meta->setProperty ("preset_names", juce::Array<juce::var>());
+
+        if (! writeResourceFile (file, { { PresetBank::metaEntryName, PresetBank::metaEntryType,
+                                           utf8Bytes (toBankJson (juce::var (meta))) } }, error))
+            return -1;
+    }
+
+    auto bank = std::make_unique<PresetBank>();
+    bank->file = file;
+    bank->writable = true;
+
+    juce::String openError;
+    if (! bank->resourceFile.open (file, openError))
+    {
+        error = "Failed to load bank: " + openError;
+        return -1;
+    }
+
+    const auto data = bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
+    const auto meta = parseBankJson (data);
+
+    if (! data.isEmpty() && meta.isObject())
+    {
+        bank->displayName = meta["display_name"].toString();
+        if (bank->displayName.isEmpty())
+            bank->displayName = file.getFileNameWithoutExtension();
+
+        PresetBank::readMeta (meta, *bank);
+    }
+    else
+    {
+        bank->displayName = name;
+    }
+
+    const auto uniqueName = makeUniqueBankName (bank->displayName, -1);
+    const auto renamed = uniqueName != bank->displayName;
+    bank->displayName = uniqueName;
+
+    const auto index = banks.size();
+    auto* added = banks.add (std::move (bank));
+
+    if (renamed)
+    {
+        juce::String ignored;
+        saveBank (*added, ignored);
+    }
+
+    return index;
+}
+} // namespace orv

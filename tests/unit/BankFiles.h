@@ -1,0 +1,79 @@
+#pragma once
+#include "presets/SharedBanks.h"
+#include "tools/orvsign/ContainerSigner.h"
+#include "tools/orvsign/TestKeys.h"
+#include "unit/TempFolder.h"
+
+// Bank files for tests, written byte for byte so that tests do not depend on
+// the code under test to make their inputs.
+namespace bankfiles
+{
+inline juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+struct Options
+{
+    bool sign = false;
+    bool encipher = false;
+    bool compress = true;
+};
+
+// A meta entry followed by the given preset entries named preset_000, ...
+inline juce::File write (const juce::File& file, const juce::String& metaJson,
+                         const juce::StringArray& presetJsons = {}, Options options = {})
+{
+    juce::Array<orvsign::Entry> entries;
+    entries.add ({ "__PRESET_META__", 2, bytesOf (metaJson), options.compress, options.encipher });
+    for (int i = 0; i < presetJsons.size(); ++i)
+        entries.add ({ makePresetEntryName (i), 5, bytesOf (presetJsons[i]), options.compress, options.encipher });
+
+    juce::Random random (1);
+    const auto bytes = orvsign::buildContainer (entries, orvsign::testkeys::firstPrivate, options.sign, random);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+inline juce::String meta (const juce::String& displayName, const juce::StringArray& presetNames,
+                          const juce::StringArray& folders = {})
+{
+    juce::String json = "{\"display_name\": \"" + displayName + "\", \"version\": 1, \"preset_names\": [";
+    for (int i = 0; i < presetNames.size(); ++i)
+        json << (i > 0 ? ", " : "") << "\"" << presetNames[i] << "\"";
+    json << "]";
+    if (! folders.isEmpty())
+    {
+        json << ", \"folder_names\": [";
+        for (int i = 0; i < folders.size(); ++i)
+            json << (i > 0 ? ", " : "") << "\"" << folders[i] << "\"";
+        json << "]";
+    }
+    return json + "}";
+}
+
+inline juce::String preset (const juce::String& name, const juce::String& gain)
+{
+    return "{\"name\": \"" + name + "\", \"params\": {\"ls_gain\": \"" + gain + "\"}}";
+}
+
+// A bank with presets named name + " 0", name + " 1", ... whose "ls_gain"
+// holds the preset's index.
+inline juce::File writeSimple (const juce::File& file, const juce::String& displayName, int numPresets, Options options = {})
+{
+    juce::StringArray names, presets;
+    for (int i = 0; i < numPresets; ++i)
+    {
+        names.add (displayName + " " + juce::String (i));
+        presets.add (preset (names[i], juce::String (i)));
+    }
+    return write (file, meta (displayName, names), presets, options);
+}
+
+inline juce::String entryText (const juce::File& file, const juce::String& entryName)
+{
+    ResourceFile reader;
+    juce::String error;
+    if (! reader.open (file, error))
+        return "<" + error + ">";
+    return resourceDataToString (reader.readEntry (entryName, {}));
+}
+} // namespace bankfiles

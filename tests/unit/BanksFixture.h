@@ -1,0 +1,60 @@
+#pragma once
+#include <gtest/gtest.h>
+#include "unit/BankFiles.h"
+
+// A collection over empty factory and user folders in a temporary folder,
+// keyed with the first test key.
+class Banks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        factory.createDirectory();
+        user.createDirectory();
+        banks.publicKey = orvsign::testkeys::firstPublic;
+    }
+
+    void scan() { banks.rescan (factory, user); }
+
+    juce::StringArray bankNames() const
+    {
+        juce::StringArray names;
+        for (auto* bank : banks.banks)
+            names.add (bank->displayName + (bank->writable ? "" : " (ro)"));
+        return names;
+    }
+
+    juce::StringArray presetNames (int bankIndex) const
+    {
+        juce::StringArray names;
+        for (const auto& p : banks.banks[bankIndex]->presets)
+            names.add (p.name);
+        return names;
+    }
+
+    juce::StringArray entryNames (int bankIndex) const
+    {
+        juce::StringArray names;
+        for (const auto& p : banks.banks[bankIndex]->presets)
+            names.add (p.entryName);
+        return names;
+    }
+
+    juce::String gainOf (int bankIndex, int presetIndex)
+    {
+        return banks.getPresetParams (bankIndex, presetIndex)["ls_gain"].toString();
+    }
+
+    TempFolder dir;
+    juce::File factory = dir.file ("factory");
+    juce::File user = dir.file ("user");
+    orv::SharedBanks banks;
+};
+
+inline juce::StringArray lines (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (auto* s : items)
+        result.add (juce::CharPointer_UTF8 (s));
+    return result;
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include "unit/BanksFixture.h"
+#include "unit/Unprivileged.h"
+#include <sys/stat.h>
+
+using namespace bankfiles;
+
+namespace
+{
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace
+
+TEST_F (Banks, CreateWritesAndLoadsANewBank)
+{
+    writeSimple (user.getChildFile ("a.orv"), "A", 0);
+    scan();
+
+    juce::String error = "untouched";
+    EXPECT_EQ (banks.createUserBank ("Live: Set*1?", user, error), 1);
+    EXPECT_EQ (error, "untouched");
+
+    const auto file = user.getChildFile ("Live__Set_1_.orv");
+    auto& bank = *banks.banks[1];
+    EXPECT_EQ (bank.file, file);
+    EXPECT_EQ (bank.displayName, "Live: Set*1?");
+    EXPECT_TRUE (bank.writable);
+    EXPECT_TRUE (bank.presets.isEmpty());
+    EXPECT_TRUE (bank.resourceFile.isLoaded());
+    EXPECT_EQ (entryText (file, "__PRESET_META__"),
+               "{\"display_name\": \"Live: Set*1?\", \"version\": 1, \"preset_names\": []}");
+
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (file, error));
+    ASSERT_EQ (reader.getEntries().size(), 1);
+    EXPECT_EQ (reader.getEntries()[0].type, 2u);
+}
+
+TEST_F (Banks, CreateFileNames)
+{
+    struct Case { const char* name; const char* fileName; const char* displayName; };
+    const Case cases[] {
+        { "", "UserBank.orv", "UserBank" },
+        { "a b/c\\d:e*f?g\"h<i>j|k", "a_b_c_d_e_f_g_h_i_j_k.orv", "a b/c\\d:e*f?g\"h<i>j|k" },
+        { "v1.2 (x)", "v1.2_(x).orv", "v1.2 (x)" },
+        { "/", "_.orv", "/" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto index = banks.createUserBank (c.name, user, error);
+        ASSERT_GE (index, 0) << c.name << ": " << error;
+        EXPECT_EQ (banks.banks[index]->file.getFileName(), c.fileName);
+        EXPECT_EQ (banks.banks[index]->displayName, c.displayName);
+    }
+    EXPECT_EQ (entryText (user.getChildFile ("UserBank.orv"), "__PRESET_META__"),
+               "{\"display_name\": \"\", \"version\": 1, \"preset_names\": []}");
+}
+
+TEST_F (Banks, CreateReturnsTheBankAlreadyUsingTheFile)
+{
+    const auto factoryFile = writeSimple (factory.getChildFile ("Strings_Pack.orv"), "Strings", 1);
+    const auto userFile = writeSimple (user.getChildFile ("My_Presets.orv"), "Mine", 2);
+    scan();
+    const auto userBefore = contentsOf (userFile);
+
+    juce::String error = "untouched";
+    EXPECT_EQ (banks.createUserBank ("My/Presets", user, error), 1);
+    EXPECT_EQ (banks.createUserBank ("My Presets", user, error), 1);
+    EXPECT_EQ (banks.createUserBank ("my presets", user, error), 1) << "paths compare ignoring case";
+    EXPECT_EQ (banks.createUserBank ("Strings Pack", factory, error), 0) << "factory banks included";
+    EXPECT_EQ (error, "untouched");
+    EXPECT_EQ (banks.banks.size(), 2);
+    EXPECT_EQ (contentsOf (userFile), userBefore);
+    EXPECT_EQ (banks.banks[1]->displayName, "Mine");
+}
+
+TEST_F (Banks, CreateMakesTheNameUniqueAndRewritesTheMeta)
+{
+    writeSimple (factory.getChildFile ("f.orv"), "My Presets", 0);
+    scan();
+
+    juce::String error;
+    const auto index = banks.createUserBank ("My Presets", user, error);
+    ASSERT_EQ (index, 1);
+    EXPECT_EQ (banks.banks[1]->displayName, "My Presets 2");
+    EXPECT_EQ (banks.banks[1]->file, user.getChildFile ("My_Presets.orv"));
+    EXPECT_EQ (entryText (banks.banks[1]->file, "__PRESET_META__"),
+               "{\"display_name\": \"My Presets 2\", \"version\": 1, \"preset_names\": []}");
+}
+
+TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)
+{
+    struct Case { const char* fileName; juce::String metaJson; const char* expectedName; juce::StringArray presets, folders; };
+    const Case cases[] {
+        { "Kept.orv", meta ("Old Name", { "Pads/A", "B" }, { "Pads", "Empty" }), "Old Name", { "Pads/A", "B" }, { "Pads", "Empty" } },
+        { "Blank.orv", meta ("", { "x" }), "Blank", { "x" }, {} },
+        { "Broken.orv", "{ not json", "Broken", {}, {} },
+        { "Text.orv", "\"a string\"", "Text", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = write (user.getChildFile (c.fileName), c.metaJson, { preset ("x", "1") });
+        const auto before = contentsOf (file);
+
+        juce::String error;
+        const auto index = banks.createUserBank (juce::File::createFileWithoutCheckingPath (c.fileName).getFileNameWithoutExtension(), user, error);
+        ASSERT_GE (index, 0) << error;
+        const auto& bank = *banks.banks[index];
+        EXPECT_EQ (bank.displayName, c.expectedName) << c.fileName;
+        EXPECT_EQ (presetNames (index), c.presets) << c.fileName;
+        EXPECT_EQ (bank.folderNames, c.folders) << c.fileName;
+        EXPECT_EQ (bank.presetCache.size(), bank.presets.size());
+        EXPECT_EQ (contentsOf (file), before) << "adopted unchanged";
+    }
+}
+
+TEST_F (Banks, CreateFailures)
+{
+    juce::String error;
+
+    // The folder cannot be made: a file is in the way.
+    const auto blocker = dir.file ("blocker");
+    blocker.replaceWithText ("x");
+    EXPECT_EQ (banks.createUserBank ("B", blocker.getChildFile ("Presets"), error), -1);
+    EXPECT_EQ (error, "Cannot create user presets folder: " + blocker.getChildFile ("Presets").getFullPathName());
+
+    // An existing file that is no container.
+    user.getChildFile ("Junk.orv").replaceWithText ("not a bank");
+    EXPECT_EQ (banks.createUserBank ("Junk", user, error), -1);
+    EXPECT_EQ (error, "Failed to load bank: Not a valid .orv resource file:\n" + user.getChildFile ("Junk.orv").getFullPathName());
+    EXPECT_TRUE (banks.banks.isEmpty());
+
+    // The folder is not writable.
+    const auto locked = dir.file ("locked");
+    locked.createDirectory();
+    locked.setReadOnly (true);
+    runWithoutRootPrivileges ([&]
+    {
+        juce::String message;
+        EXPECT_EQ (banks.createUserBank ("New", locked, message), -1);
+        EXPECT_EQ (message, "Cannot open for writing: " + locked.getChildFile ("New.tmp").getFullPathName());
+        EXPECT_TRUE (banks.banks.isEmpty());
+    });
+}

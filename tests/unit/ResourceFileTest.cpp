@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+#include "presets/ResourceFile.h"
+#include "tools/orvsign/ContainerSigner.h"
+#include "tools/orvsign/TestKeys.h"
+#include "unit/TempFolder.h"
+#include "unit/Unprivileged.h"
+#include <juce_graphics/juce_graphics.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+using orvsign::testkeys::firstPrivate;
+using orvsign::testkeys::firstPublic;
+using orvsign::testkeys::secondPublic;
+
+juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+juce::MemoryBlock randomBytes (size_t size, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock block (size);
+    random.fillBitsRandomly (block.getData(), size);
+    return block;
+}
+
+ResourceInput input (const juce::String& name, const juce::MemoryBlock& data, int type = 0) { return { name, type, data }; }
+
+juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+// Header bytes: magic, versions and entry count.
+juce::MemoryBlock header (uint16_t major, uint16_t minor, uint32_t count)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ORVRES\0\0", 8);
+    orvsign::appendLittleEndian (out, major, 2);
+    orvsign::appendLittleEndian (out, minor, 2);
+    orvsign::appendLittleEndian (out, count, 4);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock container (const juce::Array<orvsign::Entry>& entries, bool sign = false,
+                             const juce::String& privateKey = firstPrivate)
+{
+    juce::Random random (42);
+    return orvsign::buildContainer (entries, privateKey, sign, random);
+}
+
+orvsign::Entry entry (const juce::String& name, const juce::String& text, bool compress = true, bool encipher = false)
+{
+    return { name, 0, bytesOf (text), compress, encipher };
+}
+} // namespace
+
+//==============================================================================
+TEST (ResourceFileWriter, RoundTripKeepsEveryEntryInOrder)
+{
+    TempFolder dir;
+    const auto target = dir.file ("bank.orv");
+    const juce::Array<ResourceInput> inputs {
+        input ("__PRESET_META__", bytesOf ("{\"display_name\": \"B\"}"), 2),
+        input ("empty", {}, 5),
+        input ("noise", randomBytes (70000, 1), 7),
+        input ("dup", bytesOf ("first")),
+        input ("dup", bytesOf ("second")),
+    };
+
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (target, inputs, error)) << error;
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (target, error)) << error;
+    ASSERT_EQ (reader.getEntries().size(), inputs.size());
+
+    auto expectedOffset = (uint64_t) (16 + 96 * inputs.size());
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        const auto& e = reader.getEntries().getReference (i);
+        EXPECT_TRUE (e.hasName (inputs[i].name));
+        EXPECT_EQ (e.type, (uint32_t) inputs[i].type);
+        EXPECT_EQ (e.flags, 1u);
+        EXPECT_EQ (e.dataOffset, expectedOffset);
+        EXPECT_EQ (e.uncompressedSize, inputs[i].data.getSize());
+        EXPECT_GT (e.storedSize, 0u) << "even empty data is stored as a gzip stream";
+        expectedOffset += e.storedSize;
+    }
+    EXPECT_EQ ((juce::int64) expectedOffset, target.getSize());
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (reader.readEntry (inputs[i].name, {}), inputs[i].data) << inputs[i].name;
+
+    EXPECT_EQ (reader.readEntry ("dup", {}), bytesOf ("first"));
+}
+
+TEST (ResourceFileWriter, GzipLevelNineStream)
+{
+    juce::MemoryBlock compressed;
+    ASSERT_TRUE (gzipResourceData (bytesOf (juce::String::repeatedString ("abc", 1000)), compressed));
+    const auto* b = static_cast<const uint8_t*> (compressed.getData());
+    EXPECT_EQ (b[0], 0x1f);
+    EXPECT_EQ (b[1], 0x8b);
+    EXPECT_EQ (b[8], 2) << "gzip XFL: maximum compression";
+}
+
+TEST (ResourceFileWriter, EmptyListAndLongNames)
+{
+    TempFolder dir;
+    juce::String error;
+    ResourceFile reader;
+
+    ASSERT_TRUE (writeResourceFile (dir.file ("empty.orv"), {}, error));
+    EXPECT_EQ (dir.file ("empty.orv").getSize(), 16);
+    ASSERT_TRUE (reader.open (dir.file ("empty.orv"), error));
+    EXPECT_TRUE (reader.getEntries().isEmpty());
+
+    const auto longName = juce::String::repeatedString ("n", 70);
+    ASSERT_TRUE (writeResourceFile (dir.file ("long.orv"), { input (longName, bytesOf ("x")) }, error));
+    ASSERT_TRUE (reader.open (dir.file ("long.orv"), error));
+    EXPECT_TRUE (reader.readEntry (longName, {}).isEmpty());
+    EXPECT_EQ (reader.readEntry (longName.substring (0, 63), {}), bytesOf ("x"));
+}
+
+TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
+{
+    TempFolder dir;
+    const auto target = dir.file ("My_Presets.orv");
+    writeBytes (target, bytesOf ("old contents"));
+    writeBytes (dir.file ("My_Presets.tmp"), randomBytes (100000, 2));
+
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("new")) }, error)) << error;
+    EXPECT_FALSE (dir.file ("My_Presets.tmp").exists());
+
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (target, error));
+    EXPECT_EQ (reader.readEntry ("a", {}), bytesOf ("new"));
+}
+
+TEST (ResourceFileWriter, TargetNamedTmpIsNotWrittenInPlace)
+{
+    TempFolder dir;
+    const auto target = dir.file ("odd.tmp");
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error)) << error;
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (target, error));
+    EXPECT_EQ (reader.readEntry ("a", {}), bytesOf ("x"));
+    EXPECT_EQ (dir().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+//==============================================================================
+// Failed writes: the message, and the previous file untouched.
+TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)
+{
+    TempFolder dir;
+    const auto target = dir.file ("bank.orv");
+    writeBytes (target, bytesOf ("previous"));
+    dir().setReadOnly (true);
+
+    runWithoutRootPrivileges ([&]
+    {
+        juce::String error;
+        EXPECT_FALSE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error));
+        EXPECT_EQ (error, "Cannot open for writing: " + dir.file ("bank.tmp").getFullPathName());
+        EXPECT_EQ (target.loadFileAsString(), "previous");
+    });
+}
+
+TEST (ResourceFileWriter, DiskFullKeepsTargetAndRemovesTemporaryFile)
+{
+    TempFolder dir;
+    const auto target = dir.file ("bank.orv");
+    writeBytes (target, bytesOf ("previous"));
+
+    // A file-size limit makes writes fail the way a full disk does.
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit oldLimit {};
+    getrlimit (RLIMIT_FSIZE, &oldLimit);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = 20000;
+    setrlimit (RLIMIT_FSIZE, &limit);
+
+    juce::String error;
+    const auto written = writeResourceFile (target, { input ("noise", randomBytes (200000, 3)) }, error);
+
+    setrlimit (RLIMIT_FSIZE, &oldLimit);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (error, "Cannot write to: " + dir.file ("bank.tmp").getFullPathName());
+    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+    EXPECT_EQ (target.loadFileAsString(), "previous");
+}
+
+TEST (ResourceFileWriter, FailedMoveKeepsTargetAndRemovesTemporaryFile)
+{
+    TempFolder dir;
+    const auto target = dir.file ("bank.orv");
+    target.createDirectory();                     // a non-empty folder cannot be replaced by a file
+    writeBytes (target.getChildFile ("inside"), bytesOf ("keep"));
+
+    juce::String error;
+    EXPECT_FALSE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error));
+    EXPECT_EQ (error, "Cannot rename temp file to: " + target.getFullPathName());
+    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+    EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "keep");
+}
+
+//==============================================================================
+TEST (ResourceFileOpen, FailuresGiveTheirMessages)
+{
+    TempFolder dir;
+    const auto path = [&] (const char* name) { return dir.file (name).getFullPathName(); };
+    writeBytes (dir.file ("short.orv"), bytesOf ("ORVRE"));
+    writeBytes (dir.file ("magic.orv"), bytesOf ("ORVRAS\0\0\1\0\0\0\0\0\0\0"));
+    writeBytes (dir.file ("v2.orv"), header (2, 0, 0));
+    writeBytes (dir.file ("v0.orv"), header (0, 9, 0));
+    dir.file ("folder.orv").createDirectory();
+
+    struct Case { juce::File file; juce::String message; };
+    const Case cases[] {
+        { {}, "Resource file not found:\n" },
+        { dir.file ("missing.orv"), "Resource file not found:\n" + path ("missing.orv") },
+        { dir.file ("folder.orv"), "Resource file not found:\n" + path ("folder.orv") },
+        { dir.file ("short.orv"), "Not a valid .orv resource file:\n" + path ("short.orv") },
+        { dir.file ("magic.orv"), "Not a valid .orv resource file:\n" + path ("magic.orv") },
+        { dir.file ("v2.orv"), "Unsupported resource file version 2.0 (expected 1.x):\n" + path ("v2.orv") },
+        { dir.file ("v0.orv"), "Unsupported resource file version 0.9 (expected 1.x):\n" + path ("v0.orv") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ResourceFile reader;
+        juce::String error;
+        EXPECT_FALSE (reader.open (c.file, error));
+        EXPECT_EQ (error, c.message);
+        EXPECT_FALSE (reader.isLoaded());
+        EXPECT_EQ (reader.getFile(), c.file);
+    }
+}
+
+TEST (ResourceFileOpen, UnreadableFile)
+{
+    TempFolder dir;
+    const auto file = writeBytes (dir.file ("locked.orv"), header (1, 0, 0));
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+
+    runWithoutRootPrivileges ([&]
+    {
+        ResourceFile reader;
+        juce::String error;
+        EXPECT_FALSE (reader.open (file, error));
+        EXPECT_EQ (error, "Could not open resource file:\n" + file.getFullPathName());
+    });
+    chmod (file.getFullPathName().toRawUTF8(), 0600);
+}
+
+TEST (ResourceFileOpen, ReopenClearsPreviousState)
+{
+    TempFolder dir;
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (dir.file ("a.orv"), { input ("x", bytesOf ("1")) }, error));
+
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (dir.file ("a.orv"), error));
+    EXPECT_FALSE (reader.open (dir.file ("missing.orv"), error));
+    EXPECT_TRUE (reader.getEntries().isEmpty());
+    EXPECT_TRUE (reader.readEntry ("x", {}).isEmpty());
+}
+
+TEST (ResourceFileOpen, ShortHeadersAndAnyMinorVersion)
+{
+    TempFolder dir;
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    auto majorOnly = header (1, 0, 0);
+    majorOnly.setSize (10);
+    const Case cases[] { { "minor7.orv", header (1, 7, 0) }, { "majorOnly.orv", majorOnly } };
+
+    for (const auto& c : cases)
+    {
+        ResourceFile reader;
+        juce::String error = "untouched";
+        ASSERT_TRUE (reader.open (writeBytes (dir.file (c.name), c.bytes), error)) << c.name;
+        EXPECT_EQ (error, "untouched");
+        EXPECT_TRUE (reader.getEntries().isEmpty());
+        EXPECT_TRUE (reader.readEntry ("", {}).isEmpty());
+        EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+    }
+}
+
+TEST (ResourceFileOpen, NamesMatchExactly)
+{
+    TempFolder dir;
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (dir.file ("a.orv"), { input ("Font", bytesOf ("f")) }, error));
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (dir.file ("a.orv"), error));
+    EXPECT_EQ (reader.readEntry ("Font", {}), bytesOf ("f"));
+    EXPECT_TRUE (reader.readEntry ("font", {}).isEmpty());
+    EXPECT_TRUE (reader.readEntry ("Fon", {}).isEmpty());
+    EXPECT_TRUE (ResourceFile().readEntry ("Font", {}).isEmpty()) << "not loaded";
+}
+
+//==============================================================================
+// Hostile tables: nothing read past the file, nothing allocated it cannot hold.
+TEST (ResourceFileHostile, TableLargerThanFileFailsOpen)
+{
+    TempFolder dir;
+    const juce::uint32 counts[] { 2, 1000, 0xffffffffu };
+    for (auto count : counts)
+    {
+        auto bytes = header (1, 0, count);
+        bytes.append (juce::MemoryBlock (96, true).getData(), 96);
+        ResourceFile reader;
+        juce::String error;
+        EXPECT_FALSE (reader.open (writeBytes (dir.file ("big.orv"), bytes), error)) << count;
+        EXPECT_EQ (error, "Damaged .orv resource file (entry table runs past its end):\n"
+                              + dir.file ("big.orv").getFullPathName());
+        EXPECT_TRUE (reader.getEntries().isEmpty());
+    }
+}
+
+TEST (ResourceFileHostile, CutRecordReadsMissingFieldsAsZero)
+{
+    TempFolder dir;
+    auto bytes = header (1, 0, 1);
+    bytes.append ("abc\0\0\0\0\0", 8);   // the record ends inside its name
+    ResourceFile reader;
+    juce::String error;
+    ASSERT_TRUE (reader.open (writeBytes (dir.file ("cut.orv"), bytes), error));
+    ASSERT_EQ (reader.getEntries().size(), 1);
+    EXPECT_TRUE (reader.getEntries()[0].hasName ("abc"));
+    EXPECT_EQ (reader.getEntries()[0].storedSize, 0u);
+    EXPECT_TRUE (reader.readEntry ("abc", {}).isEmpty());
+}
+
+TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
+{
+    TempFolder dir;
+    const auto good = container ({ entry ("a", "hello", false) });
+    const auto fileSize = (uint64_t) good.getSize();
+
+    struct Case { uint64_t offset, size; bool readable; };
+    const Case cases[] {
+        { 112, 5, true },
+        { 112, 6, false },                     // one byte missing at the end
+        { fileSize, 0, false },
+        { fileSize + 1, 0, false },
+        { 112, ~(uint64_t) 0, false },         // size no memory could hold
+        { ~(uint64_t) 0 - 2, 5, false },       // offset + size wraps around
+    };
+
+    for (const auto& c : cases)
+    {
+        auto bytes = good;
+        auto* record = static_cast<uint8_t*> (bytes.getData()) + 16;
+        for (int i = 0; i < 8; ++i)
+        {
+            record[72 + i] = (uint8_t) (c.offset >> (8 * i));
+            record[80 + i] = (uint8_t) (c.size >> (8 * i));
+        }
+        ResourceFile reader;
+        juce::String error;
+        ASSERT_TRUE (reader.open (writeBytes (dir.file ("h.orv"), bytes), error));
+        EXPECT_EQ (reader.readEntry ("a", {}) == bytesOf ("hello"), c.readable) << c.offset << " " << c.size;
+        if (! c.readable)
+            EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+    }
+}
+
+TEST (ResourceFileHostile, GarbageGzipGivesWhatDecodes)
+{
+    TempFolder dir;
+    auto e = entry ("a", "not gzip at all");
+    e.compress = false;
+    auto bytes = container ({ e });
+    static_cast<uint8_t*> (bytes.getData())[16 + 68] = 1;   // claim it is compressed
+    ResourceFile reader;
+    juce::String error;
+    ASSERT_TRUE (reader.open (writeBytes (dir.file ("g.orv"), bytes), error));
+    EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+}
+
+//==============================================================================
+TEST (ResourceFileCipher, KeystreamIsSha256OfKeyAndLittleEndianBlockNumber)
+{
+    const auto key = randomBytes (32, 5);
+    const auto out = applyResourceKeystream (juce::MemoryBlock (70, true), key);
+    ASSERT_EQ (out.getSize(), 70u);
+
+    for (uint8_t block = 0; block < 3; ++block)
+    {
+        juce::MemoryBlock in (key);
+        const uint8_t counter[4] { block, 0, 0, 0 };
+        in.append (counter, 4);
+        const auto expected = juce::SHA256 (in).getRawData();
+        const auto count = juce::jmin<size_t> (32, 70 - block * 32u);
+        EXPECT_EQ (std::memcmp (out.begin() + block * 32, expected.getData(), count), 0) << (int) block;
+    }
+
+    EXPECT_EQ (applyResourceKeystream (applyResourceKeystream (randomBytes (100, 6), key), key), randomBytes (100, 6));
+}
+
+TEST (ResourceFileCipher, DecipherRejectsShortAndOverlongData)
+{
+    juce::MemoryOutputStream overlong;
+    orvsign::appendLittleEndian (overlong, 10, 4);
+    overlong.write ("123456789", 9);
+
+    const juce::MemoryBlock cases[] { {}, bytesOf ("abc"), overlong.getMemoryBlock() };
+    for (const auto& c : cases)
+        EXPECT_TRUE (decipherResourceData (c, firstPublic).isEmpty()) << c.getSize();
+
+    juce::Random random (7);
+    EXPECT_TRUE (decipherResourceData (orvsign::encipher (bytesOf ("x"), firstPrivate, random), {}).isEmpty());
+}
+
+TEST (ResourceFileCipher, WrappedKeyWiderThanModulusIsRefused)
+{
+    juce::MemoryOutputStream stored;
+    orvsign::appendLittleEndian (stored, 300, 4);
+    stored << randomBytes (300, 8) << bytesOf ("payload");
+    EXPECT_TRUE (decipherResourceData (stored.getMemoryBlock(), firstPublic).isEmpty());
+
+    // A zero wrapped key is a zero content key, not a failure.
+    juce::MemoryOutputStream zero;
+    orvsign::appendLittleEndian (zero, 300, 4);
+    zero << juce::MemoryBlock (300, true) << bytesOf ("payload");
+    EXPECT_EQ (decipherResourceData (zero.getMemoryBlock(), firstPublic),
+               applyResourceKeystream (bytesOf ("payload"), juce::MemoryBlock (32, true)));
+}
+
+TEST (ResourceFileCipher, EncipheredEntriesReadBackWithTheRightKeyOnly)
+{
+    TempFolder dir;
+    const auto file = writeBytes (dir.file ("c.orv"), container ({ entry ("zipped", "secret text", true, true),
+                                                                   entry ("plain", "raw secret", false, true) }));
+    ResourceFile reader;
+    juce::String error;
+    ASSERT_TRUE (reader.open (file, error));
+
+    EXPECT_EQ (reader.readEntry ("zipped", firstPublic), bytesOf ("secret text"));
+    EXPECT_EQ (reader.readEntry ("plain", firstPublic), bytesOf ("raw secret"));
+    EXPECT_NE (reader.readEntry ("zipped", secondPublic), bytesOf ("secret text"));
+    EXPECT_NE (reader.readEntry ("plain", secondPublic), bytesOf ("raw secret"));
+
+    // Without a key the stored bytes come back as they are.
+    const auto& rawEntry = reader.getEntries().getReference (1);
+    juce::MemoryBlock stored;
+    file.loadFileAsData (stored);
+    EXPECT_EQ (reader.readEntry ("plain", {}),
+               juce::MemoryBlock (stored.begin() + rawEntry.dataOffset, (size_t) rawEntry.storedSize));
+    EXPECT_NE (reader.readEntry ("zipped", {}), bytesOf ("secret text"));
+}
+
+//==============================================================================
+TEST (ResourceFileSignature, Verification)
+{
+    TempFolder dir;
+    const auto path = [&] (const char* name) { return dir.file (name).getFullPathName(); };
+
+    const juce::Array<orvsign::Entry> entries { entry ("__PRESET_META__", "{}"), entry ("preset_000", "{\"a\": 1}", true, true) };
+    writeBytes (dir.file ("plain.orv"), container (entries));
+    writeBytes (dir.file ("signed.orv"), container (entries, true));
+    writeBytes (dir.file ("onlysig.orv"), container ({}, true));
+
+    auto tampered = container (entries, true);
+    tampered[(size_t) tampered.getSize() / 3] ^= 0x40;   // inside the first entry's data
+    writeBytes (dir.file ("tampered.orv"), tampered);
+
+    auto emptySig = entries;
+    emptySig.add (entry ("__SIG__", ""));
+    emptySig.getReference (2).compress = false;
+    writeBytes (dir.file ("emptysig.orv"), container (emptySig));
+
+    juce::MemoryOutputStream signedData;
+    signedData << bytesOf ("{}") << bytesOf ("{\"a\": 1}");
+    const auto signature = orvsign::sign (signedData.getMemoryBlock(), firstPrivate);
+    for (auto [name, text] : { std::pair { "spaced.orv", "  " + signature + " \n" }, std::pair { "negative.orv", "-" + signature } })
+    {
+        auto withText = entries;
+        withText.add (entry ("__SIG__", text));
+        writeBytes (dir.file (name), container (withText));
+    }
+
+    struct Case { const char* file; juce::String key; bool required, valid; juce::String message; };
+    const Case cases[] {
+        { "plain.orv", firstPublic, false, true, "untouched" },
+        { "plain.orv", firstPublic, true, false, "Resource file is not signed: " + path ("plain.orv") },
+        { "signed.orv", firstPublic, true, true, "untouched" },
+        { "signed.orv", {}, false, false, "Resource file is signed but no public key was supplied for verification: " + path ("signed.orv") },
+        { "signed.orv", secondPublic, false, false, "RSA signature verification FAILED for: " + path ("signed.orv") },
+        { "signed.orv", "not a key", false, false, "RSA signature verification FAILED for: " + path ("signed.orv") },
+        { "tampered.orv", firstPublic, false, false, "RSA signature verification FAILED for: " + path ("tampered.orv") },
+        { "emptysig.orv", firstPublic, false, false, "Signature entry (__SIG__) is empty in: " + path ("emptysig.orv") },
+        { "onlysig.orv", firstPublic, true, true, "untouched" },
+        { "spaced.orv", firstPublic, true, true, "untouched" },
+        { "negative.orv", firstPublic, true, false, "RSA signature verification FAILED for: " + path ("negative.orv") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ResourceFile reader;
+        juce::String error = "untouched";
+        ASSERT_TRUE (reader.open (dir.file (c.file), error)) << c.file;
+        EXPECT_EQ (reader.verifySignature (c.key, error, c.required), c.valid) << c.file;
+        EXPECT_EQ (error, c.message) << c.file;
+    }
+
+    juce::String error;
+    EXPECT_FALSE (ResourceFile().verifySignature (firstPublic, error, false));
+    EXPECT_EQ (error, "Resource file is not loaded");
+}
+
+TEST (ResourceFileSignature, OverlongSignatureTextFailsQuickly)
+{
+    TempFolder dir;
+    auto entries = juce::Array<orvsign::Entry> { entry ("a", "x") };
+    entries.add (entry ("__SIG__", juce::String::repeatedString ("f", 2'000'000)));
+    ResourceFile reader;
+    juce::String error;
+    ASSERT_TRUE (reader.open (writeBytes (dir.file ("long.orv"), container (entries)), error));
+    EXPECT_FALSE (reader.verifySignature (firstPublic, error, true));
+    EXPECT_TRUE (error.startsWith ("RSA signature verification FAILED for: "));
+}
+
+//==============================================================================
+TEST (ResourceFileImage, DecodesPngEntriesOnly)
+{
+    TempFolder dir;
+    juce::Image image (juce::Image::ARGB, 3, 2, true);
+    image.setPixelAt (1, 1, juce::Colour (0xff102030));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+
+    juce::String error;
+    auto damaged = png.getMemoryBlock();
+    damaged.setSize (damaged.getSize() - 20);
+    ASSERT_TRUE (writeResourceFile (dir.file ("GUI.orv"), { input ("knob", png.getMemoryBlock()), input ("junk", bytesOf ("no png")),
+                                                            input ("damaged", damaged) }, error));
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (dir.file ("GUI.orv"), error));
+
+    const auto loaded = reader.loadImage ("knob");
+    ASSERT_TRUE (loaded.isValid());
+    EXPECT_EQ (loaded.getWidth(), 3);
+    EXPECT_EQ (loaded.getPixelAt (1, 1).getARGB(), 0xff102030u);
+    EXPECT_TRUE (reader.loadImage ("junk").isNull());
+    EXPECT_TRUE (reader.loadImage ("damaged").isNull());
+    EXPECT_TRUE (reader.loadImage ("missing").isNull());
+}

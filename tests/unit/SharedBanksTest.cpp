@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+#include "unit/BanksFixture.h"
+#include "unit/Unprivileged.h"
+#include <sys/stat.h>
+#include <thread>
+
+using namespace bankfiles;
+using orvsign::testkeys::firstPublic;
+using orvsign::testkeys::secondPublic;
+
+
+//==============================================================================
+TEST_F (Banks, ScanListsFactoryThenUserInCaseInsensitivePathOrder)
+{
+    writeSimple (factory.getChildFile ("b.orv"), "F-b", 1);
+    writeSimple (factory.getChildFile ("A.orv"), "F-A", 1);
+    writeSimple (factory.getChildFile ("sub/c.orv"), "F-sub", 1);
+    writeSimple (factory.getChildFile ("d.bank"), "F-other", 1);
+    writeSimple (factory.getChildFile ("signed.orv"), "F-signed", 1, { true });
+    writeSimple (user.getChildFile ("Z.orv"), "U-Z", 1);
+    writeSimple (user.getChildFile ("c.orv"), "U-c", 1);
+
+    scan();
+    EXPECT_EQ (bankNames(), lines ({ "F-A (ro)", "F-b (ro)", "F-signed (ro)", "U-c", "U-Z" }));
+    EXPECT_EQ (banks.factoryFolder, factory);
+    EXPECT_EQ (banks.userFolder, user);
+}
+
+TEST_F (Banks, FactorySignaturesAreCheckedUserSignaturesAreNot)
+{
+    writeSimple (factory.getChildFile ("good.orv"), "good", 2, { true, true });
+    writeSimple (user.getChildFile ("userSigned.orv"), "userSigned", 1, { true });
+
+    // Signed with the test key, but verified against another one.
+    writeSimple (factory.getChildFile ("bad.orv"), "bad", 1, { true });
+    banks.publicKey = secondPublic;
+    scan();
+    EXPECT_EQ (bankNames(), lines ({ "userSigned" })) << "enciphered and foreign-signed factory banks vanish";
+
+    banks.publicKey = firstPublic;
+    scan();
+    EXPECT_EQ (bankNames(), lines ({ "bad (ro)", "good (ro)", "userSigned" }));
+    EXPECT_EQ (gainOf (1, 1), "1") << "enciphered presets are deciphered with the collection's key";
+}
+
+TEST_F (Banks, MetaOddities)
+{
+    struct Case { const char* file; juce::String metaJson; const char* expected; };
+    const Case cases[] {
+        { "noName.orv", "{\"preset_names\": [\"p\"]}", "noName:p" },
+        { "emptyName.orv", "{\"display_name\": \"\", \"preset_names\": 5}", "emptyName:" },
+        { ".orv", "{}", ".orv:" },
+        { "array.orv", "[1, 2]", "array:" },
+        { "folders.orv", "{\"display_name\": \"F\", \"folder_names\": [\"Pads\", \"Pads\", \"pads\"]}", "F:|Pads,pads" },
+        { "utf8.orv", juce::CharPointer_UTF8 ("{\"display_name\": \"B\xc3\xa4nk\", \"preset_names\": [\"\xe2\x82\xac\"]}"), "B\xc3\xa4nk:\xe2\x82\xac" },
+        { "string.orv", "\"just text\"", nullptr },
+        { "number.orv", "42", nullptr },
+        { "broken.orv", "{\"display_name\": ", nullptr },
+        { "empty.orv", "", nullptr },
+        { "deep.orv", juce::String::repeatedString ("[", 100000), nullptr },
+    };
+
+    for (const auto& c : cases)
+        write (user.getChildFile (c.file), c.metaJson);
+    writeSimple (user.getChildFile ("notAContainer.orv"), "x", 0);
+    user.getChildFile ("notAContainer.orv").replaceWithText ("hello");
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (user.getChildFile ("noMeta.orv"), { { "other", 2, bytesOf ("{}") } }, error));
+
+    scan();
+    juce::StringArray listed;
+    for (auto* bank : banks.banks)
+        listed.add (bank->displayName + ":" + presetNames (banks.banks.indexOf (bank)).joinIntoString (",")
+                    + (bank->folderNames.isEmpty() ? "" : "|" + bank->folderNames.joinIntoString (",")));
+
+    juce::StringArray expected;
+    for (const auto& c : cases)
+        if (c.expected != nullptr)
+            expected.add (juce::CharPointer_UTF8 (c.expected));
+    expected.sort (true);
+    listed.sort (true);
+    EXPECT_EQ (listed, expected);
+}
+
+TEST_F (Banks, EntryNamesComeFromThePosition)
+{
+    write (user.getChildFile ("b.orv"), meta ("B", { "x", "y" }), { preset ("x", "10"), preset ("y", "11") });
+    scan();
+    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001" }));
+    EXPECT_EQ (gainOf (0, 1), "11");
+    EXPECT_EQ (makePresetEntryName (7), "preset_007");
+    EXPECT_EQ (makePresetEntryName (999), "preset_999");
+    EXPECT_EQ (makePresetEntryName (1000), "preset_1000");
+}
+
+TEST_F (Banks, ReadOnlyUserFileIsListedNotWritableAndDefaultBankIsCreated)
+{
+    const auto file = writeSimple (user.getChildFile ("Locked.orv"), "Locked", 1);
+    file.setReadOnly (true);
+    chmod (user.getFullPathName().toRawUTF8(), 0777);   // the default bank may be created
+
+    runWithoutRootPrivileges ([&]
+    {
+        orv::SharedBanks fresh;
+        fresh.initialise (factory, user, firstPublic, "My Presets");
+        ASSERT_EQ (fresh.banks.size(), 2);
+        EXPECT_EQ (fresh.banks[0]->displayName, "Locked");
+        EXPECT_FALSE (fresh.banks[0]->writable);
+        EXPECT_EQ (fresh.banks[1]->displayName, "My Presets");
+        EXPECT_TRUE (fresh.banks[1]->writable);
+        EXPECT_EQ (fresh.banks[1]->file, user.getChildFile ("My_Presets.orv"));
+    });
+}
+
+TEST_F (Banks, InitialiseCreatesFolderAndDefaultBankOnlyWhenNeeded)
+{
+    const auto missing = dir.file ("new/deeper/Presets");
+    banks.initialise (factory, missing, firstPublic, "My Presets");
+    EXPECT_TRUE (missing.isDirectory());
+    EXPECT_EQ (bankNames(), lines ({ "My Presets" }));
+    EXPECT_EQ (entryText (missing.getChildFile ("My_Presets.orv"), "__PRESET_META__"),
+               "{\"display_name\": \"My Presets\", \"version\": 1, \"preset_names\": []}");
+    EXPECT_EQ (banks.publicKey, firstPublic);
+
+    writeSimple (user.getChildFile ("Mine.orv"), "Mine", 1);
+    orv::SharedBanks second;
+    second.initialise (factory, user, firstPublic, "My Presets");
+    EXPECT_EQ (second.banks.size(), 1);
+    EXPECT_FALSE (user.getChildFile ("My_Presets.orv").exists());
+
+    second.refresh();
+    EXPECT_EQ (second.banks.size(), 1);
+    orv::SharedBanks unscanned;
+    unscanned.refresh();
+    EXPECT_TRUE (unscanned.banks.isEmpty());
+}
+
+//==============================================================================
+TEST_F (Banks, PresetCacheHoldsParsedObjectsOnly)
+{
+    // Preset 1 is stored uncompressed so the test can repair it in place.
+    write (user.getChildFile ("b.orv"), meta ("B", { "ok", "broken", "array", "noParams", "missing" }),
+           { preset ("ok", "1"), "{\"name\":  \"x\"", "[1]", "{\"name\": \"noParams\"}" }, { false, false, false });
+    scan();
+    auto& bank = *banks.banks[0];
+
+    const auto first = banks.getPresetVar (bank, 0);
+    EXPECT_EQ (first.getDynamicObject(), banks.getPresetVar (bank, 0).getDynamicObject()) << "cached and shared";
+    EXPECT_EQ (bank.presetCache[0].getDynamicObject(), first.getDynamicObject());
+
+    EXPECT_TRUE (banks.getPresetVar (bank, 1).isVoid());
+    EXPECT_TRUE (bank.presetCache[1].isVoid());
+    EXPECT_TRUE (banks.getPresetVar (bank, 2).isArray());
+    EXPECT_TRUE (banks.getPresetVar (bank, 4).isVoid());
+    EXPECT_TRUE (banks.getPresetVar (bank, 5).isVoid());
+    EXPECT_TRUE (banks.getPresetVar (bank, -1).isVoid());
+
+    // Not cached: a later read looks at the file again.
+    juce::MemoryBlock bytes;
+    bank.file.loadFileAsData (bytes);
+    const std::string broken = "{\"name\":  \"x\"", fixed = "{\"name\": \"x\"}";
+    const auto at = std::search (bytes.begin(), bytes.end(), broken.begin(), broken.end()) - bytes.begin();
+    ASSERT_LT ((size_t) at, bytes.getSize());
+    bytes.copyFrom (fixed.data(), (int) at, fixed.size());
+    bank.file.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (banks.getPresetVar (bank, 1)["name"].toString(), "x");
+
+    EXPECT_EQ (banks.getPresetParams (0, 0)["ls_gain"].toString(), "1");
+    EXPECT_TRUE (banks.getPresetParams (0, 3).isVoid()) << "no params";
+    EXPECT_TRUE (banks.getPresetParams (0, 2).isVoid()) << "an array has no params";
+    EXPECT_TRUE (banks.getPresetParams (1, 0).isVoid());
+    EXPECT_TRUE (banks.getPresetParams (-1, 0).isVoid());
+}
+
+//==============================================================================
+TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
+{
+    write (user.getChildFile ("b.orv"), meta ("B", { "Pads/Warm", "Lead" }, { "Pads", "Empty" }),
+           { preset ("Pads/Warm", "1.5"), preset ("Lead", "-2") });
+    scan();
+    auto& bank = *banks.banks[0];
+    bank.displayName = juce::CharPointer_UTF8 ("B \xc3\xa4 \"q\"\t");
+    bank.presets.add ({ juce::CharPointer_UTF8 ("N\xc3\xa9w"), {} });
+    auto* added = new juce::DynamicObject();
+    added->setProperty ("name", bank.presets.getLast().name);
+    auto* params = new juce::DynamicObject();
+    params->setProperty ("ls_gain", "0.25");
+    params->setProperty ("__FORMAT_VERSION__", "1");
+    added->setProperty ("params", juce::var (params));
+    bank.presetCache.add (juce::var (added));
+
+    juce::String error = "untouched";
+    ASSERT_TRUE (banks.saveBank (bank, error));
+    EXPECT_EQ (error, "untouched");
+    EXPECT_FALSE (user.getChildFile ("b.tmp").exists());
+
+    EXPECT_EQ (entryText (bank.file, "__PRESET_META__"),
+               juce::String (juce::CharPointer_UTF8 ("{\"display_name\": \"B \xc3\xa4 \\\"q\\\"\\t\", \"version\": 1, "
+                                                     "\"preset_names\": [\"Pads/Warm\", \"Lead\", \"N\xc3\xa9w\"], "
+                                                     "\"folder_names\": [\"Pads\", \"Empty\"]}")));
+    EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("Lead", "-2"));
+    EXPECT_EQ (entryText (bank.file, "preset_002"),
+               juce::String (juce::CharPointer_UTF8 ("{\"name\": \"N\xc3\xa9w\", \"params\": {\"ls_gain\": \"0.25\", \"__FORMAT_VERSION__\": \"1\"}}")));
+    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001", "preset_002" }));
+
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (bank.file, error));
+    ASSERT_EQ (reader.getEntries().size(), 4);
+    EXPECT_EQ (reader.getEntries()[0].type, 2u);
+    EXPECT_EQ (reader.getEntries()[3].type, 5u);
+    EXPECT_EQ (bank.resourceFile.getEntries().size(), 4) << "reopened on the new file";
+
+    scan();
+    EXPECT_EQ (presetNames (0), lines ({ "Pads/Warm", "Lead", "N\xc3\xa9w" }));
+    EXPECT_EQ (gainOf (0, 2), "0.25");
+}
+
+TEST_F (Banks, SaveWithoutFoldersOmitsTheFolderList)
+{
+    writeSimple (user.getChildFile ("b.orv"), "B", 1);
+    scan();
+    juce::String error;
+    ASSERT_TRUE (banks.saveBank (*banks.banks[0], error));
+    EXPECT_EQ (entryText (banks.banks[0]->file, "__PRESET_META__"),
+               "{\"display_name\": \"B\", \"version\": 1, \"preset_names\": [\"B 0\"]}");
+}
+
+TEST_F (Banks, SaveRenumbersAfterRemovalReadingOldEntriesFirst)
+{
+    writeSimple (user.getChildFile ("b.orv"), "B", 3);
+    scan();
+    auto& bank = *banks.banks[0];
+    bank.presets.remove (0);
+    bank.presetCache.remove (0);
+    EXPECT_EQ (entryNames (0), lines ({ "preset_001", "preset_002" }));
+
+    juce::String error;
+    ASSERT_TRUE (banks.saveBank (bank, error));
+    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001" }));
+    EXPECT_EQ (entryText (bank.file, "preset_000"), preset ("B 1", "1"));
+    EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("B 2", "2"));
+    EXPECT_TRUE (bank.presetCache[0].isObject() && bank.presetCache[1].isObject()) << "the cache is kept";
+}
+
+TEST_F (Banks, SaveKeepsUnreadablePresetsAsNull)
+{
+    write (user.getChildFile ("b.orv"), meta ("B", { "good", "lost" }), { preset ("good", "1") });
+    scan();
+    juce::String error;
+    ASSERT_TRUE (banks.saveBank (*banks.banks[0], error));
+    EXPECT_EQ (entryText (banks.banks[0]->file, "preset_001"), "null");
+
+    scan();
+    EXPECT_EQ (presetNames (0), lines ({ "good", "lost" }));
+    EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
+}
+
+TEST_F (Banks, SaveOfAThousandAndOnePresets)
+{
+    writeSimple (user.getChildFile ("big.orv"), "Big", 1001);
+    scan();
+    juce::String error;
+    ASSERT_TRUE (banks.saveBank (*banks.banks[0], error));
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (banks.banks[0]->file, error));
+    EXPECT_TRUE (reader.getEntries()[1000].hasName ("preset_999"));
+    EXPECT_TRUE (reader.getEntries()[1001].hasName ("preset_1000"));
+    EXPECT_EQ (gainOf (0, 1000), "1000");
+}
+
+TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
+{
+    const auto file = write (user.getChildFile ("b.orv"), meta ("B", { "A", "B", "C" }),
+                             { preset ("A", "0"), "unreadable", preset ("C", "2") });
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+    scan();
+    user.setReadOnly (true);
+
+    runWithoutRootPrivileges ([&]
+    {
+        auto& bank = *banks.banks[0];
+        bank.presets.remove (0);
+        bank.presetCache.remove (0);
+        juce::String error;
+        EXPECT_FALSE (banks.saveBank (bank, error));
+        EXPECT_EQ (error, "Cannot open for writing: " + user.getChildFile ("b.tmp").getFullPathName());
+
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (entryNames (0), lines ({ "preset_001", "preset_002" }));
+        EXPECT_TRUE (banks.getPresetVar (bank, 0).isVoid()) << "B is still looked up under its own entry, never under A's";
+        EXPECT_EQ (gainOf (0, 1), "2");
+    });
+}
+
+//==============================================================================
+TEST_F (Banks, CheckWritable)
+{
+    writeSimple (factory.getChildFile ("f.orv"), "Factory Bank", 0);
+    writeSimple (user.getChildFile ("u.orv"), "User", 0);
+    scan();
+
+    struct Case { int index; bool ok; juce::String message; };
+    const Case cases[] {
+        { -1, false, "Bank index out of range." },
+        { 2, false, "Bank index out of range." },
+        { 0, false, "Bank \"Factory Bank\" is read-only." },
+        { 1, true, "untouched" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error = "untouched";
+        EXPECT_EQ (banks.checkWritable (c.index, error), c.ok) << c.index;
+        EXPECT_EQ (error, c.message);
+        EXPECT_EQ (banks.isBankWritable (c.index), c.ok);
+    }
+}
+
+TEST_F (Banks, Lookups)
+{
+    write (user.getChildFile ("1.orv"), meta ("Same", { "Init", "A" }, { "F" }));
+    write (user.getChildFile ("2.orv"), meta ("Same", { "Pad", "Init" }));
+    scan();
+
+    EXPECT_EQ (banks.findPreset (0, "Init"), 0);
+    EXPECT_EQ (banks.findPreset (0, "init"), -1);
+    EXPECT_EQ (banks.findPreset (2, "Init"), -1);
+    EXPECT_TRUE (banks.presetExists (1, "Pad"));
+    EXPECT_FALSE (banks.presetExists (1, "pad"));
+    EXPECT_FALSE (banks.presetExists (-1, "Pad"));
+
+    EXPECT_EQ (banks.locatePreset ("Same", "Pad"), std::make_pair (1, 0));
+    EXPECT_EQ (banks.locatePreset ("Same", "Init"), std::make_pair (0, 0));
+    EXPECT_EQ (banks.locatePreset ("same", "Init"), std::make_pair (-1, -1));
+    EXPECT_EQ (banks.locatePreset ("Same", "None"), std::make_pair (-1, -1));
+
+    EXPECT_EQ (banks.getPresetName (1, 1), "Init");
+    EXPECT_EQ (banks.getPresetName (1, 2), "");
+    EXPECT_EQ (banks.getPresetName (5, 0), "");
+    EXPECT_EQ (banks.getNumPresets (0), 2);
+    EXPECT_EQ (banks.getNumPresets (-1), 0);
+    EXPECT_EQ (banks.getBankName (1), "Same");
+    EXPECT_EQ (banks.getBankName (2), "");
+    EXPECT_EQ (banks.getFolderNames (0), lines ({ "F" }));
+    EXPECT_TRUE (banks.getFolderNames (3).isEmpty());
+}
+
+TEST_F (Banks, UniqueNames)
+{
+    write (user.getChildFile ("1.orv"), meta ("My Presets", { "Pads/Kick", "Lead", "Lead 2", "Keys/Soft" }, { "Empty", "Deep/Er" }));
+    write (user.getChildFile ("2.orv"), meta ("My Presets 2", {}));
+    scan();
+
+    EXPECT_TRUE (banks.isBankNameTaken ("My Presets", -1));
+    EXPECT_FALSE (banks.isBankNameTaken ("My Presets", 0));
+    EXPECT_FALSE (banks.isBankNameTaken ("my presets", -1));
+    EXPECT_EQ (banks.makeUniqueBankName ("My Presets", -1), "My Presets 3");
+    EXPECT_EQ (banks.makeUniqueBankName ("My Presets", 0), "My Presets");
+    EXPECT_EQ (banks.makeUniqueBankName ("My Presets 2", 0), "My Presets 2 2");
+    EXPECT_EQ (banks.makeUniqueBankName ("Other", -1), "Other");
+
+    struct FolderCase { const char* path; bool exists; const char* unique; };
+    const FolderCase folders[] {
+        { "Pads", true, "Pads 2" },
+        { "Pad", false, "Pad" },
+        { "Pads/Kick", false, "Pads/Kick 2" },       // a preset of that name, not a folder
+        { "Lead", false, "Lead 3" },                 // presets Lead and Lead 2
+        { "Empty", true, "Empty 2" },
+        { "Deep", true, "Deep 2" },                  // through the folder list's Deep/Er
+        { "empty", false, "empty" },
+        { "", false, "" },
+    };
+    for (const auto& c : folders)
+    {
+        EXPECT_EQ (banks.folderExists (0, c.path), c.exists) << c.path;
+        EXPECT_EQ (banks.makeUniqueFolderName (0, c.path), c.unique) << c.path;
+    }
+    EXPECT_FALSE (banks.folderExists (7, "Pads"));
+    EXPECT_EQ (banks.makeUniqueFolderName (7, "Pads"), "Pads");
+
+    EXPECT_EQ (banks.makeUniquePresetName (0, "Lead"), "Lead 3");
+    EXPECT_EQ (banks.makeUniquePresetName (0, "Pads"), "Pads") << "folders are not consulted";
+    EXPECT_EQ (banks.makeUniquePresetName (0, "lead"), "lead");
+    EXPECT_EQ (banks.makeUniquePresetName (0, "Pads/Kick"), "Pads/Kick 2");
+}
+
+//==============================================================================
+TEST (SharedBanksHandOut, OneLiveCollectionAtATime)
+{
+    auto first = orv::SharedBanks::getShared();
+    EXPECT_EQ (orv::SharedBanks::getShared(), first);
+    first->scanned = true;
+
+    std::weak_ptr<orv::SharedBanks> watch = first;
+    first.reset();
+    EXPECT_TRUE (watch.expired()) << "the hand-out does not keep it alive";
+
+    const auto next = orv::SharedBanks::getShared();
+    EXPECT_FALSE (next->scanned);
+    EXPECT_TRUE (next->banks.isEmpty());
+}
+
+TEST (SharedBanksHandOut, ConcurrentFirstCallsShareOneCollection)
+{
+    std::vector<std::shared_ptr<orv::SharedBanks>> got (8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back ([&got, i] { got[i] = orv::SharedBanks::getShared(); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& g : got)
+        EXPECT_EQ (g, got[0]);
+}
