@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# editor_screenshot.sh HOST BUNDLE OUT.png: starts a private Xvfb server, has
+# editor_screenshot.sh HOST BUNDLE OUT.png [HOST OPTIONS...]: starts a private Xvfb server, has
 # the host open the plug-in's editor in a window and save a picture of it, and
 # checks that a real PNG of a plausible size came out.
 set -euo pipefail
 host=$1 bundle=$2 png=$3
+shift 3
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
@@ -17,7 +18,7 @@ if [ ! -s "$work/display" ]; then echo "Xvfb did not start:"; cat "$work/xvfb.lo
 export DISPLAY=":$(head -n1 "$work/display")"
 
 rm -f "$png"
-"$host" "$bundle" --screenshot "$png"
+"$host" "$bundle" --screenshot "$png" "$@"
 
 # A PNG starts with its 8-byte signature; the IHDR chunk then gives width and height.
 signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
