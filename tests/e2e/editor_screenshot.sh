@@ -18,7 +18,11 @@ if [ ! -s "$work/display" ]; then echo "Xvfb did not start:"; cat "$work/xvfb.lo
 export DISPLAY=":$(head -n1 "$work/display")"
 
 rm -f "$png"
-"$host" "$bundle" --screenshot "$png" "$@"
+"$host" "$bundle" --screenshot "$png" "$@" | tee "$work/host.txt"
+
+# A window the plug-in never painted comes out in one or two flat colours.
+colours=$(sed -n 's/.* \([0-9]*\) colours).*/\1/p' "$work/host.txt")
+[ -n "$colours" ] && [ "$colours" -ge 8 ] || { echo "FAIL: the editor picture has ${colours:-no} colours"; exit 1; }
 
 # A PNG starts with its 8-byte signature; the IHDR chunk then gives width and height.
 signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')

@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <set>
 
 namespace orv::host
 {
@@ -71,8 +72,18 @@ namespace orv::host
         return true;
     }
 
+    int countColours (const juce::Image& picture)
+    {
+        std::set<juce::uint32> colours;
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                colours.insert (pixels.getPixelColour (x, y).getARGB());
+        return (int) colours.size();
+    }
+
     bool captureEditor (juce::AudioPluginInstance& plugin, const juce::File& pngFile, int settleMilliseconds,
-                        juce::String& error)
+                        juce::Image& picture, juce::String& error)
     {
         if (! prepareDisplay (error))
             return false;
@@ -114,6 +125,7 @@ namespace orv::host
 
         const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
         const auto image = grabWindow (window, width, height);
+        picture = image;
 
         if (! image.isValid())
         {

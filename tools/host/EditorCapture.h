@@ -14,5 +14,9 @@ namespace orv::host
     // editor is drawn by the plug-in's own code into an embedded window, so only
     // the server has the whole picture) and writes them as a PNG file.
     bool captureEditor (juce::AudioPluginInstance& plugin, const juce::File& pngFile, int settleMilliseconds,
-                        juce::String& error);
+                        juce::Image& picture, juce::String& error);
+
+    // How many different colours a picture holds: a window that was never
+    // painted comes out as one or two.
+    int countColours (const juce::Image& picture);
 }

@@ -187,9 +187,11 @@ namespace
 
         if (options.screenshotFile != juce::File())
         {
-            if (! captureEditor (plugin, options.screenshotFile, options.settleMilliseconds, error))
+            juce::Image picture;
+            if (! captureEditor (plugin, options.screenshotFile, options.settleMilliseconds, picture, error))
                 return fail (error);
-            std::cout << "Wrote a picture of the editor to " << options.screenshotFile.getFullPathName() << "\n";
+            std::cout << "Wrote a picture of the editor (" << picture.getWidth() << " x " << picture.getHeight() << ", "
+                      << countColours (picture) << " colours) to " << options.screenshotFile.getFullPathName() << "\n";
         }
 
         plugin.releaseResources();
