@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# editor_screenshot.sh HOST BUNDLE OUT.png: starts a private Xvfb server, has
+# editor_screenshot.sh HOST BUNDLE OUT.png [HOST OPTIONS...]: starts a private Xvfb server, has
 # the host open the plug-in's editor in a window and save a picture of it, and
 # checks that a real PNG of a plausible size came out.
 set -euo pipefail
 host=$1 bundle=$2 png=$3
+shift 3
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
@@ -33,7 +34,7 @@ if [ -z "$display" ]; then echo "Xvfb did not start:"; cat "$work/xvfb.log"; exi
 export DISPLAY="$display"
 
 rm -f "$png"
-"$host" "$bundle" --screenshot "$png" | tee "$work/host.txt"
+"$host" "$bundle" --screenshot "$png" "$@" | tee "$work/host.txt"
 
 # A window the plug-in never painted comes out in one or two flat colours.
 colours=$(sed -n 's/.* \([0-9]*\) colours).*/\1/p' "$work/host.txt")
