@@ -1,23 +1,40 @@
 #!/usr/bin/env bash
-# editor_screenshot.sh HOST BUNDLE OUT.png: starts a private Xvfb server, has
+# editor_screenshot.sh HOST BUNDLE OUT.png [HOST OPTIONS...]: starts a private Xvfb server, has
 # the host open the plug-in's editor in a window and save a picture of it, and
 # checks that a real PNG of a plausible size came out.
 set -euo pipefail
 host=$1 bundle=$2 png=$3
+shift 3
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-# -displayfd lets the server pick a free display number, so parallel runs never clash.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; fi
-export DISPLAY=":$(head -n1 "$work/display")"
+# JUCE programs without DISPLAY fall back to ":0", so a private server there would
+# capture every GUI test running at the same time (and kill it when it stops).
+# Take the first free display from 90 up; the lock file names the server that won it.
+display=""
+for n in $(seq 90 189); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -S "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
+        display=":$n"
+        break
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+done
+if [ -z "$display" ]; then echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; fi
+export DISPLAY="$display"
 
 rm -f "$png"
-"$host" "$bundle" --screenshot "$png" | tee "$work/host.txt"
+"$host" "$bundle" --screenshot "$png" "$@" | tee "$work/host.txt"
 
 # A window the plug-in never painted comes out in one or two flat colours.
 colours=$(sed -n 's/.* \([0-9]*\) colours).*/\1/p' "$work/host.txt")

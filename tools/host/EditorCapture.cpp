@@ -124,7 +124,16 @@ namespace orv::host
         }
 
         const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        const auto image = grabWindow (window, width, height);
+        auto image = grabWindow (window, width, height);
+
+        // On a loaded machine the plug-in may not have painted yet: give it up to
+        // ten more seconds while the window is still one flat colour.
+        for (int waited = 0; image.isValid() && countColours (image) <= 2 && waited < 10000; waited += 250)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+            image = grabWindow (window, width, height);
+        }
+
         picture = image;
 
         if (! image.isValid())
