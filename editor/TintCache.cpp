@@ -72,6 +72,10 @@ juce::Image createTintedImage (const SkinImage& source, float hueDegrees, float 
 
         for (int x = 0; x < pixels.width; ++x, ++p)
         {
+            // Fully transparent black maps to itself; strips are mostly that.
+            if (p->getNativeARGB() == 0)
+                continue;
+
             // Colours are taken as stored (premultiplied); the chroma ratio
             // does not depend on alpha.
             const float r = p->getRed(), g = p->getGreen(), b = p->getBlue();

@@ -1,4 +1,5 @@
 #include "engine/OrviProcessor.h"
+#include "engine/StereoBiquad.h"
 #include "editor/OrviEditor.h"
 
 const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::floatParameterIds {
@@ -126,26 +127,46 @@ void OrviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
 
-    saturation.processHighPass (buffer);
-
-    for (int start = 0; start < numSamples; start += subBlockLength)
+    if (numChannels > 0)
     {
-        const int n = std::min (subBlockLength, numSamples - start);
-        updateBands (n);
+        // Both channels run side by side in SIMD lanes (a mono block runs its
+        // one channel in both and keeps only the first). The 5 Hz high-pass is
+        // causal and per sample, so it runs inside the band loop.
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (numChannels - 1);
+        StereoBiquad highPass (saturation.highPass);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int start = 0; start < numSamples; start += subBlockLength)
         {
-            auto* data = buffer.getWritePointer (c, start);
+            const int n = std::min (subBlockLength, numSamples - start);
+            updateBands (n);
+
+            StereoBiquad ls (lowShelf.sections), b1 (bell1.sections), b2 (bell2.sections), hs (highShelf.sections);
+            float* l = left + start;
+            float* r = right + start;
+
             for (int i = 0; i < n; ++i)
             {
-                float x = data[i];
-                x = lowShelf.processSample (x, c);
-                x = bell1.processSample (x, c);
-                x = bell2.processSample (x, c);
-                x = highShelf.processSample (x, c);
-                data[i] = x;
+                __m128d x = _mm_cvtps_pd (_mm_setr_ps (l[i], r[i], 0.0f, 0.0f));
+                x = hs.process (b2.process (b1.process (ls.process (highPass.process (x)))));
+                const __m128 y = _mm_cvtpd_ps (x);
+                l[i] = _mm_cvtss_f32 (y);
+                if (numChannels > 1)
+                    r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
             }
+
+            ls.store (lowShelf.sections, numChannels);
+            b1.store (bell1.sections, numChannels);
+            b2.store (bell2.sections, numChannels);
+            hs.store (highShelf.sections, numChannels);
         }
+
+        highPass.store (saturation.highPass, numChannels);
+    }
+    else
+    {
+        for (int start = 0; start < numSamples; start += subBlockLength)
+            updateBands (std::min (subBlockLength, numSamples - start));
     }
 
     saturation.process (buffer);

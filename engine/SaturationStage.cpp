@@ -1,17 +1,14 @@
 #include "engine/SaturationStage.h"
+#include "engine/StereoBiquad.h"
 
 #include <cmath>
 
-SaturationStage::SaturationStage()
-    : oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                   true /* maximum quality */, false /* no integer-latency delay */)
+void SaturationStage::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-}
-
-void SaturationStage::prepare (const juce::dsp::ProcessSpec& spec)
-{
+    // The oversampler works through a fixed scratch buffer, so nothing here
+    // depends on the block size.
     sampleRate = spec.sampleRate;
-    oversampler.initProcessing (spec.maximumBlockSize);
+    oversamplerReady = true;
     reset();
     designFilters();
 }
@@ -62,41 +59,47 @@ void SaturationStage::designFilters() noexcept
     }
 }
 
-void SaturationStage::processHighPass (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
-    const int numSamples = buffer.getNumSamples();
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = highPass[c].processSample (data[i]);
-    }
-}
-
 void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
-
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-
-    // Before prepare() the oversampler is not ready: it hands back an empty
-    // block and leaves the samples alone, so only the low-pass runs.
-    auto oversampled = oversampler.processSamplesUp (block);
-    for (size_t c = 0; c < oversampled.getNumChannels(); ++c)
+    if (numChannels == 0)
     {
-        auto* data = oversampled.getChannelPointer (c);
-        for (size_t i = 0; i < oversampled.getNumSamples(); ++i)
-            data[i] = saturate (data[i]);
+        if (oversamplerReady)
+            oversampler.snapStatesToZero();
+        return;
     }
-    oversampler.processSamplesDown (block);
 
-    for (int c = 0; c < numChannels; ++c)
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (numChannels - 1);
+    StereoBiquad lp (lowPass);
+
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = lowPass[c].processSample (data[i]);
+        const int n = std::min (chunkLength, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+
+        // Before prepare() there is no saturation, only the (identity) low-pass.
+        if (oversamplerReady)
+        {
+            oversampler.processUp (l, r, numChannels, n, scratch);
+            for (int i = 0; i < 4 * n; ++i)
+                scratch[i] = saturate (scratch[i]);
+            oversampler.processDown (scratch, numChannels, n, l, r);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128d y = lp.process (_mm_cvtps_pd (_mm_setr_ps (l[i], r[i], 0.0f, 0.0f)));
+            const __m128 f = _mm_cvtpd_ps (y);
+            l[i] = _mm_cvtss_f32 (f);
+            if (numChannels > 1)
+                r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
     }
+
+    lp.store (lowPass, numChannels);
+    if (oversamplerReady)
+        oversampler.snapStatesToZero();
 }

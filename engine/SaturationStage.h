@@ -1,39 +1,45 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/HalfBandOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+
 // The fixed part of the audio path: a 5 Hz high-pass that runs before the
-// bands, and after them a 2x-oversampled asymmetric saturation followed by a
-// low-pass at 0.45 times the host rate (at most 40 kHz). Two channels.
+// bands (the processor runs it inside its band loop), and after them a
+// 2x-oversampled asymmetric saturation followed by a low-pass at 0.45 times
+// the host rate (at most 40 kHz). Two channels.
 class SaturationStage
 {
 public:
-    SaturationStage();
-
-    // Allocates the oversampler's buffers for spec.maximumBlockSize samples.
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
     void reset() noexcept;
 
-    void processHighPass (juce::AudioBuffer<float>& buffer) noexcept;
+    // Oversampled saturation, then the low-pass, in place on channels 0 and 1.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Latency of the oversampler in host-rate samples (not a whole number).
-    float getLatencyInSamples() const noexcept { return oversampler.getLatencyInSamples(); }
+    static float getLatencyInSamples() { return HalfBandOversampler::getLatencyInSamples(); }
 
     // The saturation curve, applied at the oversampled rate.
     static float saturate (float x) noexcept
     {
         const float s = x * 1.02f;
-        return std::tanh (s * 0.1f * s + s);
+        return tanhf (s * 0.1f * s + s);
     }
 
-    juce::dsp::Oversampling<float> oversampler;
+    HalfBandOversampler oversampler;
+    bool oversamplerReady = false;
     BiquadSection highPass[2];
     BiquadSection lowPass[2];
     double sampleRate = 44100.0;
 
 private:
     void designFilters() noexcept;
+
+    // Host-rate frames per pass through the oversampled scratch buffer.
+    static constexpr int chunkLength = 32;
+    alignas (16) float scratch[4 * chunkLength];
 };

@@ -77,7 +77,7 @@ public:
     bool moveFolder (int bankIndex, const juce::String& oldPath, const juce::String& newPath, juce::String& error);
 
     //==========================================================================
-    // Whole banks: deletion, renaming, import, export (SharedBanksEditing.cpp)
+    // Whole banks: deletion, renaming, import, export (SharedBanksWholeBanks.cpp)
     bool deleteBank (int bankIndex, juce::String& error);
     bool renameBank (int bankIndex, const juce::String& newName, juce::String& error);
     int importBank (const juce::File& sourceFile, juce::String& error);

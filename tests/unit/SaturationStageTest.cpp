@@ -81,12 +81,10 @@ TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
     juce::AudioBuffer<float> b (2, 256);
     std::mt19937 rng (2);
     enginetest::fillNoise (b, rng);
-    stage.processHighPass (b);
     stage.process (b);
 
     stage.reset();
     b.clear();
-    stage.processHighPass (b);
     stage.process (b);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
@@ -96,11 +94,59 @@ TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
     EXPECT_EQ (stage.lowPass[1].coefficients.a2, lp.a2);
 }
 
-TEST (SaturationStageLifecycle, OversamplerHasTheFrameworksFractionalLatency)
+TEST (HalfBandOversampler, HasTheFrameworksFractionalLatency)
 {
     juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    auto owner = preparedStage (44100);
-    auto& stage = *owner;
-    EXPECT_EQ (stage.getLatencyInSamples(), reference.getLatencyInSamples());
-    EXPECT_NE (stage.getLatencyInSamples(), std::floor (stage.getLatencyInSamples()));
+    EXPECT_EQ (HalfBandOversampler::getLatencyInSamples(), reference.getLatencyInSamples());
+    EXPECT_NE (HalfBandOversampler::getLatencyInSamples(), std::floor (HalfBandOversampler::getLatencyInSamples()));
+}
+
+TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
+{
+    // Blocks of varied sizes and levels, including quiet ones whose filter
+    // states fall into the end-of-block snapping range.
+    struct Block { int size; float amplitude; };
+    const Block blocks[] = { { 64, 1.0f }, { 1, 0.5f }, { 0, 0.0f }, { 33, 2.0f }, { 100, 1e-8f }, { 17, 3e-9f },
+                             { 64, 0.0f }, { 5, 1e-6f }, { 128, 0.7f } };
+
+    for (int channels : { 2, 1 })
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        std::mt19937 rng (21);
+        juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        reference.initProcessing (128);
+        HalfBandOversampler ours;
+
+        for (int round = 0; round < 3; ++round)
+            for (const auto& b : blocks)
+            {
+                juce::AudioBuffer<float> theirs (channels, b.size);
+                enginetest::fillNoise (theirs, rng, b.amplitude);
+                juce::AudioBuffer<float> mine (theirs);
+
+                juce::dsp::AudioBlock<float> block (theirs);
+                auto up = reference.processSamplesUp (block);
+                std::vector<float> scratch ((size_t) (4 * b.size) + 1);
+                ours.processUp (mine.getReadPointer (0), mine.getReadPointer (channels - 1), channels, b.size, scratch.data());
+
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < b.size; ++i)
+                    {
+                        ASSERT_EQ (up.getSample (c, 2 * i), scratch[(size_t) (4 * i + c)]) << channels << " " << b.size << " " << i;
+                        ASSERT_EQ (up.getSample (c, 2 * i + 1), scratch[(size_t) (4 * i + 2 + c)]) << channels << " " << b.size << " " << i;
+                    }
+
+                // A nonlinearity between the two halves, as in the product.
+                for (size_t c = 0; c < up.getNumChannels(); ++c)
+                    for (size_t i = 0; i < up.getNumSamples(); ++i)
+                        up.setSample ((int) c, (int) i, SaturationStage::saturate (up.getSample ((int) c, (int) i)));
+                for (auto& x : scratch)
+                    x = SaturationStage::saturate (x);
+
+                reference.processSamplesDown (block);
+                ours.processDown (scratch.data(), channels, b.size, mine.getWritePointer (0), mine.getWritePointer (channels - 1));
+                ours.snapStatesToZero();
+                ASSERT_TRUE (enginetest::bitIdentical (theirs, mine)) << channels << " " << b.size;
+            }
+    }
 }

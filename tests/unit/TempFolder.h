@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <unistd.h>
 
 // A fresh folder in the system's temporary directory, deleted with its
 // contents when the test ends.
@@ -8,7 +9,8 @@ class TempFolder
 public:
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("orvi_test_", "", false))
+                      // The process id keeps tests that run in parallel apart.
+                      .getNonexistentChildFile ("orvi_test_" + juce::String ((int) getpid()) + "_", "", false))
     {
         folder.createDirectory();
     }
