@@ -57,6 +57,13 @@ TEST (SharedBanksConcurrency, HostReadsWhileTheManagerWritesAndRescans)
                 ++saveFailures;
         }
 
+        juce::StringPairArray values;
+        values.set ("ls_gain", "99");
+        if (! banks->addPreset (round % 3, "Added " + juce::String (round), values, error)
+            || ! banks->renamePreset (round % 3, banks->getNumPresets (round % 3) - 1, "Renamed " + juce::String (round), error)
+            || (round % 2 == 0 && ! banks->deletePreset (round % 3, banks->getNumPresets (round % 3) - 1, error)))
+            ++saveFailures;
+
         if (round % 4 == 1)
             banks->createUserBank ("Extra " + juce::String (round), user, error);
         if (round % 4 == 3)
