@@ -1,6 +1,7 @@
 // The host state through the built bundle: what a DAW stores in its project
 // comes back in a fresh instance, the host bypass included.
 #include "OrviBundle.h"
+#include "FactoryInfo.h"
 #include "StateFile.h"
 
 namespace
@@ -29,7 +30,8 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     ASSERT_NE (first, nullptr);
     juce::Random random (21);
     for (auto* p : first->getParameters())
-        p->setValueNotifyingHost (random.nextFloat());
+        if (host::fourCharCode (host::getVstId (*p)) != "prst")   // a program change loads a preset over the others (ProgramsTest)
+            p->setValueNotifyingHost (random.nextFloat());
 
     const auto saved = stateOf (*first);
     ASSERT_FALSE (saved.isEmpty());
