@@ -86,6 +86,8 @@ namespace orv
         // Declaration order is destruction order reversed: attachments go
         // before their controls, the look-and-feel after every control.
         WidgetLookAndFeel widgetLookAndFeel;
+        Widget7SegLookAndFeel segmentLookAndFeel;   // for digit displays; nothing here uses it
+        BrowserLookAndFeel browserLookAndFeel;      // for plain menus; nothing here uses it
         std::vector<std::unique_ptr<Widget>> sliders;
         std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<BtnWidget>> buttons;

@@ -52,6 +52,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BtnWidget)
 };
 
+// Framework widgets this product never creates; the look-and-feels read
+// their fields.
+
+// A digit display: `digits` cells of a 12-frame strip (0-9, minus, blank).
+class Widget7Seg : public juce::Slider
+{
+public:
+    int imageIndex = 0;
+    juce::uint8 digits = 0;
+};
+
+// Combo boxes drawn as one strip frame per selected item.
+class DropdownWidget : public juce::ComboBox
+{
+public:
+    int imageIndex = 0;
+};
+
+class WaveformWidget : public juce::ComboBox
+{
+public:
+    int imageIndex = 0;
+};
+
 namespace orv
 {
     // A two-character pop-up item code: image number and frame, each as the

@@ -13,12 +13,15 @@ const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::
 OrviProcessor::OrviProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      ApvtsPresetHost (*this, "Orvi"),
       parameters (*this, nullptr, "OrviState", createParameterLayout())
 {
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = parameters.getRawParameterValue (floatParameterIds[i]);
 
     bypassValue = parameters.getRawParameterValue ("bypass");
+
+    initialisePresets();
 }
 
 OrviProcessor::~OrviProcessor() = default;
@@ -220,7 +223,8 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
 
 void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    storePresetState (state);
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
 }
@@ -233,7 +237,13 @@ void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // While the tree is replaced, the parameter changes it makes do not mark
+    // the current preset as modified.
+    const auto state = juce::ValueTree::fromXml (*xml);
+    loading.exchange (true);
+    parameters.replaceState (state);
+    loading.exchange (false);
+    restorePresetState (state);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrviProcessor(); }

@@ -3,6 +3,7 @@
 #include "engine/EqBands.h"
 #include "engine/ParameterSmoothers.h"
 #include "engine/SaturationStage.h"
+#include "presets/ApvtsPresetHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,8 +12,9 @@
 
 // The plug-in's audio processor: a stereo four-band EQ with a fixed 5 Hz
 // high-pass in front and an oversampled saturation, low-pass and output gain
-// behind the bands.
-class OrviProcessor : public juce::AudioProcessor
+// behind the bands. It is also its instance's preset host.
+class OrviProcessor : public juce::AudioProcessor,
+                      public orv::ApvtsPresetHost
 {
 public:
     // Float parameters in table order; "bypass" follows them.
@@ -43,12 +45,17 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    // One unnamed program until presets are offered as programs.
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The host's programs are the presets of all banks.
+    int getNumPrograms() override { return getNumHostPrograms(); }
+    int getCurrentProgram() override { return getCurrentHostProgram(); }
+    void setCurrentProgram (int index) override { setCurrentHostProgram (index); }
+    const juce::String getProgramName (int index) override { return getHostProgramName (index); }
     void changeProgramName (int, const juce::String&) override {}
+
+    // Loading a preset never switches the plug-in's own bypass.
+    bool isParameterExcluded (const juce::String& parameterId) override { return parameterId == "bypass"; }
+    using juce::AudioProcessor::getParameters;
+    const juce::Array<juce::AudioProcessorParameter*>& getParameters() override { return AudioProcessor::getParameters(); }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

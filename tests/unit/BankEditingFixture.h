@@ -50,7 +50,13 @@ inline void writeBankFile (const juce::File& file, const juce::String& displayNa
         names.add (p.name);
         texts.add (raw != rawEntries.end() ? raw->second : toBankJson (makePresetJson (p.name, p.values)));
     }
-    bankfiles::write (file, bankfiles::meta (displayName, names, folders), texts);
+    auto* meta = new juce::DynamicObject();
+    meta->setProperty ("display_name", displayName);
+    meta->setProperty ("version", 1);
+    meta->setProperty ("preset_names", juce::Array<juce::var> (names.strings.begin(), names.size()));
+    if (! folders.isEmpty())
+        meta->setProperty ("folder_names", juce::Array<juce::var> (folders.strings.begin(), folders.size()));
+    bankfiles::write (file, toBankJson (juce::var (meta)), texts);
 }
 
 // A bank file as it lies on disk.

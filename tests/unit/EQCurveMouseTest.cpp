@@ -261,8 +261,10 @@ TEST_F (EQCurveMouse, HoverFollowsMovesExitsAndReleases)
 {
     display.mouseMove (mouseEvent (display, handle (2).translated (4.0f, 4.0f)));
     EXPECT_EQ (display.getHoverBand(), 2);
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::DraggingHandCursor);
     display.mouseMove (mouseEvent (display, { 200.0f, 30.0f }));
     EXPECT_EQ (display.getHoverBand(), -1);
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::NormalCursor);
     display.mouseMove (mouseEvent (display, handle (0)));
     EXPECT_EQ (display.getHoverBand(), 0);
     display.mouseExit (mouseEvent (display, { -5.0f, -5.0f }));

@@ -113,3 +113,29 @@ TEST (EQCurveSnapshot, ReadoutAppearsForTheHoveredOrDraggedBand)
     viewtest::writeSnapshot (display.createComponentSnapshot (display.getLocalBounds()), "eq_curve_q_drag_low_shelf");
     display.mouseUp (viewtest::mouseEvent (display, h, {}, h));
 }
+
+TEST (EQCurveSnapshot, LaterBandIsDrawnOverAnEarlierOneAtTheSamePlace)
+{
+    OrviProcessor processor;
+    setPlain (processor, "b1_freq", 2000.0f);
+    setPlain (processor, "b2_freq", 2000.0f);
+    EQCurveDisplay display (processor);
+    display.setSize (486, 220);
+    const auto h = display.getHandlePosition (1);
+    ASSERT_EQ (h, display.getHandlePosition (2));
+
+    // Inside the body, below the label: bell 2's red, not bell 1's orange.
+    const auto image = display.createComponentSnapshot (display.getLocalBounds());
+    const auto body = image.getPixelAt ((int) h.x, (int) (h.y + 4.5f));
+    const auto bell2 = juce::Colour (0xffe0533d).withAlpha ((juce::uint8) 0xd9);
+    EXPECT_GT (body.getRed(), 150);
+    EXPECT_LT (body.getGreen(), 100) << body.toString() << " should be close to " << bell2.toString();
+}
+
+TEST (EQCurveSnapshot, RepaintsEveryThirtyThreeMilliseconds)
+{
+    OrviProcessor processor;
+    EQCurveDisplay display (processor);
+    EXPECT_TRUE (display.isTimerRunning());
+    EXPECT_EQ (display.getTimerInterval(), 33);
+}

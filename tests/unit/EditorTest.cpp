@@ -5,6 +5,7 @@
 #include "editor/TintCache.h"
 #include "engine/OrviProcessor.h"
 #include "platform/Platform.h"
+#include "presets/ResourceFile.h"
 
 namespace
 {
@@ -528,4 +529,85 @@ TEST_F (EditorTest, RendersTheWholeEditorWithTurnedKnobs)
         ASSERT_TRUE (out.openedOk());
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
     }
+}
+
+namespace
+{
+    juce::MemoryBlock pngOf (int w, int h)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        image.clear (image.getBounds(), juce::Colours::darkgrey);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+
+    // A skin with uneven strips, a frame count of 0, a missing entry and no font.
+    class OddSkinEditor : public orv::LayoutEditor
+    {
+    public:
+        explicit OddSkinEditor (juce::AudioProcessor& p) : orv::LayoutEditor (p)
+        {
+            orv::GuiSpec guiSpec;
+            guiSpec.imageLoader = &OddSkinEditor::load;
+            guiSpec.imageCount = 4;
+            guiSpec.backgroundIndex = 0;
+            guiSpec.fontEntry = "no_font_here";
+            guiSpec.sliderCount = 2;
+            initialiseLayout (guiSpec);
+        }
+
+        static void load (const ResourceFile& skin)
+        {
+            const char* names[] = { "bg", "strip", "zero", "missing" };
+            const int frames[] = { 1, 2, 0, 5 };
+            for (size_t i = 0; i < 4; ++i)
+            {
+                orv::skinImages[i].image = skin.loadImage (names[i]);
+                orv::skinImages[i].numFrames = frames[i];
+            }
+        }
+
+        void createLayout() override
+        {
+            addSlider (0, { -1, "ls_gain" }, 3, 4, 1);
+            addSlider (1, { -1, "ls_q" }, 20, 4, 3);
+        }
+    };
+}
+
+TEST_F (EditorTest, UnevenStripsTruncateFramesAndMissingEntriesAreEmpty)
+{
+    const juce::TemporaryFile tempDir;
+    const auto moduleFolder = tempDir.getFile().getChildFile ("Orvi.vst3/Contents/x86_64-linux");
+    const auto skinFile = moduleFolder.getChildFile ("GUI.orv");   // the third place
+    ASSERT_TRUE (moduleFolder.createDirectory());
+    juce::Array<ResourceInput> inputs;
+    inputs.add ({ "bg", 1, pngOf (100, 50) });
+    inputs.add ({ "strip", 1, pngOf (10, 25) });
+    inputs.add ({ "zero", 1, pngOf (7, 9) });
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (skinFile, inputs, error)) << error;
+    orv::platform::setModuleFileOverride (moduleFolder.getChildFile ("Orvi.so"));
+
+    {
+        OddSkinEditor editor (processor);
+        ASSERT_TRUE (editor.isSkinLoaded()) << editor.getErrorText();
+        EXPECT_EQ (editor.getWidth(), 100);
+        EXPECT_EQ (editor.getHeight(), 50);
+
+        EXPECT_EQ (orv::skinImages[1].frameHeight, 12) << "25 / 2, the last row never shows";
+        EXPECT_EQ (orv::skinImages[2].numFrames, 1);
+        EXPECT_EQ (orv::skinImages[2].frameHeight, 9);
+        EXPECT_FALSE (orv::skinImages[3].image.isValid());
+        EXPECT_EQ (orv::skinImages[3].numFrames, 5);
+        EXPECT_EQ (orv::skinImages[3].width, 0);
+        EXPECT_EQ (orv::skinImages[3].frameHeight, 0);
+        EXPECT_EQ (orv::skinTypeface, nullptr) << "no font entry: the default font";
+
+        EXPECT_EQ (editor.getSlider (0)->getBounds(), juce::Rectangle<int> (3, 4, 10, 12));
+        EXPECT_EQ (editor.getSlider (1)->getBounds(), juce::Rectangle<int> (20, 4, 0, 0));
+        snapshot (editor);   // drawing a 0 x 0 knob from a null strip must not fail
+    }
+    tempDir.getFile().deleteRecursively();
 }

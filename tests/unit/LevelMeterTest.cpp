@@ -199,4 +199,6 @@ TEST (LevelMeter, ClicksPassThroughToTheComponentBehind)
     meter.getInterceptsMouseClicks (ownClicks, childClicks);
     EXPECT_FALSE (ownClicks);
     EXPECT_FALSE (childClicks);
+    EXPECT_TRUE (meter.isTimerRunning());
+    EXPECT_EQ (meter.getTimerInterval(), 33);
 }

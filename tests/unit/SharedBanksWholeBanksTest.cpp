@@ -275,6 +275,30 @@ TEST_F (WholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
     EXPECT_EQ (readDiskBank (user.getChildFile ("Name2.orv")).displayName, "Name");
 }
 
+TEST_F (WholeBanks, ImportedFileNamesStayInTheUserFolder)
+{
+    struct Case { juce::String displayName, fileName; };
+    const std::vector<Case> cases {
+        { "../../Escape", ".._.._Escape.orv" },
+        { "~", "~.orv" },
+        { "~/Home", "~_Home.orv" },
+        { "~root", "~root.orv" },
+        { "..", "...orv" },
+        { "a:b*c?d\"e<f>g|h\\i", "a_b_c_d_e_f_g_h_i.orv" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.displayName);
+        const auto source = writeSource ("source.orv", c.displayName);
+        juce::String error;
+        const auto index = banks.importBank (source, error);
+        ASSERT_GE (index, 0) << error;
+        EXPECT_EQ (banks.banks[index]->file.getFullPathName(), user.getFullPathName() + "/" + c.fileName);
+        EXPECT_EQ (readDiskBank (banks.banks[index]->file).displayName, c.displayName);
+    }
+}
+
 TEST_F (WholeBanks, ImportWithoutDisplayNameUsesTheFileName)
 {
     const auto source = writeSource ("My Bank.orv", "");

@@ -1,0 +1,145 @@
+// The presets reach the host as programs: the built bundle's factory bank is
+// listed, choosing a program applies its preset, and the current preset
+// travels with the state the host stores.
+#include "OrviBundle.h"
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+namespace
+{
+    using namespace orv;
+
+    // The program list as the plug-in's VST3 component reports it.
+    juce::String programListName (juce::AudioPluginInstance& plugin, int& programCount)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        plugin.getExtensions (visitor);
+
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+        if (visitor.component == nullptr
+            || visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk
+            || units == nullptr)
+            return "(no unit info)";
+
+        juce::String name;
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListCount() == 1 && units->getProgramListInfo (0, info) == Steinberg::kResultTrue)
+        {
+            name = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.name)));
+            programCount = info.programCount;
+        }
+        units->release();
+        return name;
+    }
+
+    juce::String text (juce::AudioPluginInstance& plugin, const char* id)
+    {
+        auto& p = e2e::parameter (plugin, id);
+        return p.getText (p.getValue(), 64);
+    }
+
+    // The plug-in's own state block inside what the host stores: the host
+    // keeps the component's state as base64 text, and the plug-in client
+    // appends its private data after the block.
+    std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
+    {
+        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (host == nullptr)
+            return nullptr;
+
+        juce::MemoryBlock component;
+        if (! component.fromBase64Encoding (host->getChildElementAllSubText ("IComponent", {})))
+            return nullptr;
+
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    // The host queues parameter changes (the program change among them) for
+    // the plug-in's controller until its dispatcher flushes them, which a
+    // state save does at once.
+    void deliverQueuedChanges (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock ignored;
+        plugin.getStateInformation (ignored);
+    }
+}
+
+TEST (Programs, FactoryPresetsAreListedAndApplied)
+{
+    auto plugin = e2e::loadOrvi();
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_GE (plugin->getNumPrograms(), 12);
+    EXPECT_EQ (plugin->getProgramName (0), "Factory / Init");
+    EXPECT_EQ (plugin->getProgramName (1), "Factory / Voice/Vocal Presence");
+    EXPECT_EQ (plugin->getProgramName (11), "Factory / Mastering/Air Lift");
+
+    int programCount = 0;
+    EXPECT_EQ (programListName (*plugin, programCount), "Factory Presets");
+    EXPECT_EQ (programCount, plugin->getNumPrograms());
+
+    // JUCE's program-change parameter ("juceProgramParameter") with its VST3 ID 'prst'.
+    auto& program = e2e::parameter (*plugin, "prst");
+    EXPECT_EQ (program.getName (64), "Program");
+    EXPECT_EQ (program.getNumSteps(), plugin->getNumPrograms());
+
+    // Choosing a program applies its preset inside the plug-in; what it now
+    // holds shows in the state it gives the host.
+    e2e::parameter (*plugin, "bypass").setValueNotifyingHost (1.0f);
+    plugin->setCurrentProgram (4);                      // Drums/Kick Punch
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto xml = orviState (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Drums/Kick Punch");
+    EXPECT_FALSE (xml->getBoolAttribute ("presetDirty"));
+
+    const std::pair<const char*, double> expected[] = {
+        { "ls_freq", 60.0 }, { "ls_gain", 3.0 }, { "b1_freq", 350.0 }, { "b1_gain", -4.0 }, { "b1_q", 4.0 },
+        { "b2_freq", 3500.0 }, { "b2_gain", 3.0 }, { "b2_q", 2.5 }, { "hs_freq", 10000.0 }, { "hs_gain", -1.0 },
+        { "hs_q", 0.85 }, { "output_gain", 0.0 },
+        { "bypass", 1.0 },                              // loading never switches bypass
+    };
+    for (const auto& [id, value] : expected)
+    {
+        const auto* param = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (param, nullptr) << id;
+        EXPECT_NEAR (param->getDoubleAttribute ("value"), value, 1.0e-4 * std::max (1.0, std::abs (value))) << id;
+    }
+}
+
+TEST (Programs, CurrentPresetTravelsWithTheHostState)
+{
+    auto first = e2e::loadOrvi();
+    ASSERT_NE (first, nullptr);
+    first->setCurrentProgram (9);                       // Mastering/Gentle Smile
+    deliverQueuedChanges (*first);
+    e2e::parameter (*first, "output_gain").setValueNotifyingHost (0.75f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    const auto xml = orviState (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetBank"), "Factory");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
+    EXPECT_TRUE (xml->getBoolAttribute ("presetDirty"));
+
+    auto second = e2e::loadOrvi();
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getCurrentProgram(), 0);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (second->getCurrentProgram(), 9);
+    EXPECT_EQ (text (*second, "output_gain"), text (*first, "output_gain"));
+
+    // The restored instance saves the same preset, still modified.
+    juce::MemoryBlock savedAgain;
+    second->getStateInformation (savedAgain);
+    const auto again = orviState (savedAgain);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
+    EXPECT_TRUE (again->getBoolAttribute ("presetDirty"));
+}

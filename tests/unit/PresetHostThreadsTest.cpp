@@ -1,0 +1,52 @@
+// The host's thread restores states and changes programs while parameters
+// change on another thread (as the plug-in client applies automation on the
+// audio thread). Meant for the ThreadSanitizer build as much as for the
+// ordinary one: the preset host shares only its atomic flags across threads.
+#include "PresetTestBanks.h"
+#include "engine/OrviProcessor.h"
+#include <atomic>
+#include <thread>
+
+TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
+{
+    PresetTestBanks folders;
+    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+        { { "A", { { "ls_gain", "3" } } }, { "B", { { "hs_gain", "-3" } } }, { "C", {} } });
+
+    OrviProcessor p;
+    juce::MemoryBlock states[2];
+    p.setCurrentProgram (0);
+    p.getStateInformation (states[0]);
+    p.setCurrentProgram (1);
+    p.getStateInformation (states[1]);
+
+    std::atomic<bool> stop { false };
+    std::thread automation ([&]
+    {
+        auto* gain = p.parameters.getParameter ("b1_gain");
+        auto* freq = p.parameters.getParameter ("b2_freq");
+        for (int i = 0; ! stop.load() && i < 200000; ++i)
+        {
+            gain->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+            freq->setValueNotifyingHost ((float) (i % 37) / 37.0f);
+            (void) p.dirty.load();
+        }
+    });
+
+    int programsSeen = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto& state = states[i % 2];
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        p.setCurrentProgram (i % 3);
+        programsSeen += p.getCurrentProgram() >= 0 ? 1 : 0;
+        (void) p.getProgramName (i % 3);
+    }
+
+    stop = true;
+    automation.join();
+
+    EXPECT_EQ (programsSeen, 300);
+    EXPECT_FALSE (p.loading.load());
+    EXPECT_EQ (p.getCurrentBankName(), "Factory");
+}
