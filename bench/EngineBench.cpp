@@ -4,7 +4,6 @@
 // audio processed per second).
 
 #include "engine/OrviProcessor.h"
-#include "engine/StereoBiquad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,42 +68,27 @@ void processBlock (benchmark::State& state, bool automated)
 void bmSteady (benchmark::State& state) { processBlock (state, false); }
 void bmAutomated (benchmark::State& state) { processBlock (state, true); }
 
-// The high-pass and the four bands over a block, both channels in SIMD
-// lanes as the callback runs them, coefficients steady.
+// The high-pass and the four bands, both channels, coefficients steady.
 void bmFiltersOnly (benchmark::State& state)
 {
     const double sampleRate = (double) state.range (0);
     const int blockSize = (int) state.range (1);
-    ShelfBand low (ShelfBand::lowShelf), high (ShelfBand::highShelf);
-    BellBand b1, b2;
-    low.prepare (sampleRate);  low.setParameters (120, 4.5f, 0.7f);
-    b1.prepare (sampleRate);   b1.setParameters (800, -6, 1.4f);
-    b2.prepare (sampleRate);   b2.setParameters (4000, 3, 2.2f);
-    high.prepare (sampleRate); high.setParameters (9000, -2.5f, 0.9f);
-    SaturationStage stage;
-    stage.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    OrviProcessor p;
+    const float settings[] = { 120, 4.5f, 0.7f, 800, -6, 1.4f, 4000, 3, 2.2f, 9000, -2.5f, 0.9f };
+    for (int i = 0; i < 12; ++i)
+        p.parameterValues[(size_t) i]->store (settings[i]);
+    p.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    fillNoise (buffer, 2);
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    fillNoise (input, 2);
     const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
-        float* l = buffer.getWritePointer (0);
-        float* r = buffer.getWritePointer (1);
-        StereoBiquad hp (stage.highPass), s1 (low.sections), s2 (b1.sections), s3 (b2.sections), s4 (high.sections);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (l[i], r[i], 0.0f, 0.0f));
-            const __m128 y = _mm_cvtpd_ps (s4.process (s3.process (s2.process (s1.process (hp.process (x))))));
-            l[i] = _mm_cvtss_f32 (y);
-            r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
-        hp.store (stage.highPass, 2);
-        s1.store (low.sections, 2);
-        s2.store (b1.sections, 2);
-        s3.store (b2.sections, 2);
-        s4.store (high.sections, 2);
+        buffer.makeCopyOf (input, true);
+        for (int start = 0; start < blockSize; start += OrviProcessor::subBlockLength)
+            p.filterSubBlock (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), 2,
+                              std::min (OrviProcessor::subBlockLength, blockSize - start));
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setCounters (state, sampleRate, blockSize);
@@ -131,6 +115,51 @@ void bmSaturationStage (benchmark::State& state)
     setCounters (state, sampleRate, blockSize);
 }
 
+// The saturation curve alone on 4 oversampled values per stereo frame,
+// eight lanes (AVX2) or four (SSE2).
+void bmSaturationCurve (benchmark::State& state)
+{
+    const bool wide = state.range (0) != 0;
+    if (wide && ! SaturationStage::processorHasAvx2())
+    {
+        state.SkipWithError ("no AVX2");
+        return;
+    }
+    alignas (32) float input[128], data[128];
+    for (int i = 0; i < 128; ++i)
+        input[i] = std::sin ((float) i * 0.37f) * 2.5f;
+
+    for (auto _ : state)
+    {
+        std::copy (input, input + 128, data);
+        SaturationStage::saturate (data, 128, wide);
+        benchmark::DoNotOptimize (data);
+    }
+    setCounters (state, 48000.0, 32);
+}
+
+// One redesign of each of the four bands, as a ramp does per sub-block.
+void bmBandRedesign (benchmark::State& state)
+{
+    ShelfBand low (ShelfBand::lowShelf), high (ShelfBand::highShelf);
+    BellBand b1, b2;
+    for (auto* b : { &b1, &b2 })
+        b->prepare (48000);
+    low.prepare (48000);
+    high.prepare (48000);
+    float step = 0.0f;
+
+    for (auto _ : state)
+    {
+        step = step > 1.0f ? 0.0f : step + 1e-3f;
+        low.setParameters (100.0f + step, 3.0f + step, 0.8f + step);
+        b1.setParameters (900.0f + step, -4.0f + step, 1.2f + step);
+        b2.setParameters (3000.0f + step, 5.0f - step, 2.0f + step);
+        high.setParameters (8000.0f - step, -2.0f - step, 0.9f + step);
+        benchmark::DoNotOptimize (&b2.sections[0].coefficients);
+    }
+}
+
 void configurations (benchmark::internal::Benchmark* b)
 {
     for (int rate : { 44100, 48000, 96000 })
@@ -143,5 +172,7 @@ BENCHMARK (bmSteady)->Apply (configurations);
 BENCHMARK (bmAutomated)->Apply (configurations);
 BENCHMARK (bmFiltersOnly)->Apply (configurations);
 BENCHMARK (bmSaturationStage)->Apply (configurations);
+BENCHMARK (bmBandRedesign);
+BENCHMARK (bmSaturationCurve)->Arg (0)->Arg (1);
 
 BENCHMARK_MAIN();

@@ -129,47 +129,15 @@ void OrviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
+    float* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    float* right = numChannels > 0 ? buffer.getWritePointer (numChannels - 1) : nullptr;
 
-    if (numChannels > 0)
+    for (int start = 0; start < numSamples; start += subBlockLength)
     {
-        // Both channels run side by side in SIMD lanes (a mono block runs its
-        // one channel in both and keeps only the first). The 5 Hz high-pass is
-        // causal and per sample, so it runs inside the band loop.
-        float* left = buffer.getWritePointer (0);
-        float* right = buffer.getWritePointer (numChannels - 1);
-        StereoBiquad highPass (saturation.highPass);
-
-        for (int start = 0; start < numSamples; start += subBlockLength)
-        {
-            const int n = std::min (subBlockLength, numSamples - start);
-            updateBands (n);
-
-            StereoBiquad ls (lowShelf.sections), b1 (bell1.sections), b2 (bell2.sections), hs (highShelf.sections);
-            float* l = left + start;
-            float* r = right + start;
-
-            for (int i = 0; i < n; ++i)
-            {
-                __m128d x = _mm_cvtps_pd (_mm_setr_ps (l[i], r[i], 0.0f, 0.0f));
-                x = hs.process (b2.process (b1.process (ls.process (highPass.process (x)))));
-                const __m128 y = _mm_cvtpd_ps (x);
-                l[i] = _mm_cvtss_f32 (y);
-                if (numChannels > 1)
-                    r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-            }
-
-            ls.store (lowShelf.sections, numChannels);
-            b1.store (bell1.sections, numChannels);
-            b2.store (bell2.sections, numChannels);
-            hs.store (highShelf.sections, numChannels);
-        }
-
-        highPass.store (saturation.highPass, numChannels);
-    }
-    else
-    {
-        for (int start = 0; start < numSamples; start += subBlockLength)
-            updateBands (std::min (subBlockLength, numSamples - start));
+        const int n = std::min (subBlockLength, numSamples - start);
+        updateBands (n);
+        if (numChannels > 0)
+            filterSubBlock (left + start, right + start, numChannels, n);
     }
 
     saturation.process (buffer);
@@ -180,6 +148,41 @@ void OrviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, numSamples);
 
     updatePeakLevels (buffer);
+}
+
+void OrviProcessor::filterSubBlock (float* left, float* right, int numChannels, int n) noexcept
+{
+    // Both channels run side by side in SIMD lanes; a mono block passes its
+    // one channel as both and only the first lane is kept. The 5 Hz
+    // high-pass is causal and per sample, so it runs in the same loop.
+    StereoBiquad hp (saturation.highPass), ls (lowShelf.sections), b1 (bell1.sections),
+                 b2 (bell2.sections), hs (highShelf.sections);
+
+    // Software-pipelined: in step i the high-pass takes frame i, the low shelf
+    // frame i - 1, ... the high shelf frame i - 4. The five filters of one
+    // step are independent, so their recursions overlap instead of queueing;
+    // each still sees its frames in order.
+    __m128d toLs {}, toB1 {}, toB2 {}, toHs {};
+    for (int i = 0; i < n + 4; ++i)
+    {
+        if (i >= 4)
+        {
+            const __m128 y = _mm_cvtpd_ps (hs.process (toHs));
+            left[i - 4] = _mm_cvtss_f32 (y);
+            if (numChannels > 1)
+                right[i - 4] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        if (i >= 3 && i < n + 3) toHs = b2.process (toB2);
+        if (i >= 2 && i < n + 2) toB2 = b1.process (toB1);
+        if (i >= 1 && i < n + 1) toB1 = ls.process (toLs);
+        if (i < n)               toLs = hp.process (_mm_cvtps_pd (_mm_setr_ps (left[i], right[i], 0.0f, 0.0f)));
+    }
+
+    hp.store (saturation.highPass, numChannels);
+    ls.store (lowShelf.sections, numChannels);
+    b1.store (bell1.sections, numChannels);
+    b2.store (bell2.sections, numChannels);
+    hs.store (highShelf.sections, numChannels);
 }
 
 void OrviProcessor::updateBands (int numSamples) noexcept

@@ -64,6 +64,10 @@ public:
     void updateBands (int numSamples) noexcept;
     // Raises peakLevels from the block's per-channel magnitudes.
     void updatePeakLevels (const juce::AudioBuffer<float>& buffer) noexcept;
+    // The 5 Hz high-pass and the four bands over n samples (at most one
+    // sub-block) of one or two channels, with the bands' present coefficients.
+    // With one channel, right must equal left.
+    void filterSubBlock (float* left, float* right, int numChannels, int n) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
 

@@ -1,7 +1,53 @@
 #include "engine/SaturationStage.h"
 #include "engine/StereoBiquad.h"
 
+#include "engine/VectorTanh.h"
+
 #include <cmath>
+#include <cstring>
+
+// The eight-lane vectors only live inside always-inlined code.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+template <typename F, typename I>
+[[gnu::always_inline]] inline void saturateLanes (float* samples, int count) noexcept
+{
+    for (int i = 0; i < count; i += (int) (sizeof (F) / sizeof (float)))
+    {
+        F x;
+        std::memcpy (&x, samples + i, sizeof (F));
+        const F s = x * 1.02f;
+        x = vectortanh::tanh<F, I> ((s * 0.1f) * s + s);
+        std::memcpy (samples + i, &x, sizeof (F));
+    }
+}
+
+__attribute__ ((target ("avx2"))) void saturateAvx2 (float* samples, int count) noexcept
+{
+    saturateLanes<vectortanh::Float8, vectortanh::Int8> (samples, count);
+}
+
+void saturateSse2 (float* samples, int count) noexcept
+{
+    saturateLanes<vectortanh::Float4, vectortanh::Int4> (samples, count);
+}
+} // namespace
+
+void SaturationStage::saturate (float* samples, int count, bool wide) noexcept
+{
+    if (wide)
+        saturateAvx2 (samples, count);
+    else
+        saturateSse2 (samples, count);
+}
+
+bool SaturationStage::processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
 
 void SaturationStage::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
@@ -9,6 +55,7 @@ void SaturationStage::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     // depends on the block size.
     sampleRate = spec.sampleRate;
     oversamplerReady = true;
+    useAvx2 = processorHasAvx2();
     reset();
     designFilters();
 }
@@ -84,8 +131,8 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
         if (oversamplerReady)
         {
             oversampler.processUp (l, r, numChannels, n, scratch);
-            for (int i = 0; i < 4 * n; ++i)
-                scratch[i] = saturate (scratch[i]);
+            // Rounded up to whole groups of eight; the extra lanes are spare.
+            saturate (scratch, (4 * n + 7) & ~7, useAvx2);
             oversampler.processDown (scratch, numChannels, n, l, r);
         }
 

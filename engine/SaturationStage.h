@@ -5,7 +5,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <cmath>
 
 // The fixed part of the audio path: a 5 Hz high-pass that runs before the
 // bands (the processor runs it inside its band loop), and after them a
@@ -23,15 +22,16 @@ public:
     // Latency of the oversampler in host-rate samples (not a whole number).
     static float getLatencyInSamples() { return HalfBandOversampler::getLatencyInSamples(); }
 
-    // The saturation curve, applied at the oversampled rate.
-    static float saturate (float x) noexcept
-    {
-        const float s = x * 1.02f;
-        return tanhf (s * 0.1f * s + s);
-    }
+    // The saturation curve, applied at the oversampled rate, in place:
+    // tanhf (s * 0.1f * s + s) with s = x * 1.02f, in single precision.
+    // count must be a multiple of 8. wide selects the eight-lane AVX2 code,
+    // which only processors that have AVX2 may run; both give the same bits.
+    static void saturate (float* samples, int count, bool wide) noexcept;
+    static bool processorHasAvx2() noexcept;
 
     HalfBandOversampler oversampler;
     bool oversamplerReady = false;
+    bool useAvx2 = false;
     BiquadSection highPass[2];
     BiquadSection lowPass[2];
     double sampleRate = 44100.0;
@@ -41,5 +41,5 @@ private:
 
     // Host-rate frames per pass through the oversampled scratch buffer.
     static constexpr int chunkLength = 32;
-    alignas (16) float scratch[4 * chunkLength];
+    alignas (32) float scratch[4 * chunkLength] {};
 };

@@ -77,6 +77,13 @@ inline void fillNoise (juce::AudioBuffer<float>& b, std::mt19937& rng, float amp
             b.setSample (c, i, u (rng));
 }
 
+// The saturation curve as written, one sample at a time.
+inline float saturationCurve (float x)
+{
+    const float s = x * 1.02f;
+    return tanhf (s * 0.1f * s + s);
+}
+
 inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -157,8 +164,7 @@ public:
         for (size_t c = 0; c < up.getNumChannels(); ++c)
             for (size_t i = 0; i < up.getNumSamples(); ++i)
             {
-                const float s = up.getSample ((int) c, (int) i) * 1.02f;
-                up.setSample ((int) c, (int) i, tanhf (s * 0.1f * s + s));
+                up.setSample ((int) c, (int) i, saturationCurve (up.getSample ((int) c, (int) i)));
             }
         oversampler.processSamplesDown (block);
 

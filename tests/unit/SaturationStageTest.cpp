@@ -12,6 +12,13 @@ double magnitudeAt (const BiquadCoefficients& c, double frequency, double sample
     return std::abs ((c.b0 + c.b1 * z1 + c.b2 * z1 * z1) / (1.0 + c.a1 * z1 + c.a2 * z1 * z1));
 }
 
+float saturate (float x)
+{
+    float v[8] = { x, x, x, x, x, x, x, x };
+    SaturationStage::saturate (v, 8, false);
+    return v[0];
+}
+
 std::unique_ptr<SaturationStage> preparedStage (double sampleRate, int maxBlock = 512)
 {
     auto stage = std::make_unique<SaturationStage>();
@@ -26,18 +33,31 @@ TEST (SaturationCurve, MapsTheReferenceValues)
     const Case cases[] = { { 0.0f, 0.0f }, { 0.5f, 0.48996f }, { -0.5f, -0.44943f }, { 1.0f, 0.80897f },
                            { -1.0f, -0.72398f }, { 2.0f, 0.98540f }, { -2.0f, -0.92518f } };
     for (const auto& c : cases)
-        EXPECT_NEAR (SaturationStage::saturate (c.in), c.out, 5e-6f) << c.in;
+        EXPECT_NEAR (saturate (c.in), c.out, 5e-6f) << c.in;
 
-    EXPECT_EQ (SaturationStage::saturate (0.0f), 0.0f);
+    EXPECT_EQ (saturate (0.0f), 0.0f);
 }
 
 TEST (SaturationCurve, IsComputedInSinglePrecisionInTheWrittenOrder)
 {
-    for (float x : { 0.1f, -0.3f, 0.77f, -1.5f, 3.0f, 1e-3f })
+    std::mt19937 rng (20);
+    std::uniform_real_distribution<float> u (-8.0f, 8.0f);
+    std::vector<float> in (4096);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = u (rng) * (i % 4 == 1 ? 1e-3f : i % 4 == 2 ? 10.0f : i % 4 == 3 ? 1e-20f : 1.0f);
+
+    for (bool wide : { false, true })
     {
-        const float s = x * 1.02f;
-        const float inner = (s * 0.1f) * s + s;
-        EXPECT_EQ (SaturationStage::saturate (x), tanhf (inner)) << x;
+        if (wide && ! SaturationStage::processorHasAvx2())
+            continue;
+        auto out = in;
+        SaturationStage::saturate (out.data(), (int) out.size(), wide);
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            const float s = in[i] * 1.02f;
+            const float inner = (s * 0.1f) * s + s;
+            ASSERT_EQ (out[i], tanhf (inner)) << in[i] << " wide " << wide;
+        }
     }
 }
 
@@ -139,9 +159,9 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                 // A nonlinearity between the two halves, as in the product.
                 for (size_t c = 0; c < up.getNumChannels(); ++c)
                     for (size_t i = 0; i < up.getNumSamples(); ++i)
-                        up.setSample ((int) c, (int) i, SaturationStage::saturate (up.getSample ((int) c, (int) i)));
+                        up.setSample ((int) c, (int) i, enginetest::saturationCurve (up.getSample ((int) c, (int) i)));
                 for (auto& x : scratch)
-                    x = SaturationStage::saturate (x);
+                    x = enginetest::saturationCurve (x);
 
                 reference.processSamplesDown (block);
                 ours.processDown (scratch.data(), channels, b.size, mine.getWritePointer (0), mine.getWritePointer (channels - 1));
