@@ -4,3 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+bash scripts/sanitize.sh   # bank code under ThreadSanitizer, then ~1 min of fuzzing

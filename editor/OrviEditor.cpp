@@ -74,7 +74,7 @@ const orv::GuiSpec OrviEditor::guiSpec {
 };
 
 OrviEditor::OrviEditor (OrviProcessor& p)
-    : orv::LayoutEditor (p), processor (p)
+    : orv::LayoutEditor (p), processor (p), presetBar (p)
 {
     initialiseLayout (guiSpec);
 }
@@ -112,6 +112,9 @@ void OrviEditor::createLayout()
 
 std::unique_ptr<juce::Component> OrviEditor::createCustomWidget (const juce::String& name, int)
 {
+    if (name == "preset_select")
+        return presetBar.createWidget();
+
     if (name == "eq_curve")
         return std::make_unique<EQCurveDisplay> (processor);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/LayoutEditor.h"
+#include "browser/PresetBar.h"
 
 class OrviProcessor;
 
@@ -36,6 +37,9 @@ public:
 
 private:
     OrviProcessor& processor;
+    // Destroyed before the base releases the widgets, so its pointer to the
+    // selector face never outlives the face.
+    orv::PresetBar presetBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrviEditor)
 };

@@ -36,9 +36,11 @@ void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
 {
     out << '"';
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    // Byte by byte over the UTF-8 form: bytes of multi-byte characters are
+    // all 0x80 or above and go out unchanged.
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = (unsigned char) *p;
 
         switch (c)
         {
@@ -53,7 +55,7 @@ void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
                 if (c < 32)
                     out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
                 else
-                    out << juce::String::charToString (c);
+                    out.writeByte ((char) c);
                 break;
         }
     }

@@ -40,6 +40,25 @@ bool writeLittleEndian (juce::OutputStream& out, IntType value)
     return out.write (bytes, sizeof (IntType));
 }
 
+// InputStream::read takes an int count: larger blocks are read in parts.
+size_t readFully (juce::InputStream& in, void* dest, size_t size)
+{
+    size_t done = 0;
+
+    while (done < size)
+    {
+        const auto part = (int) juce::jmin (size - done, (size_t) (1 << 30));
+        const auto got = in.read (static_cast<char*> (dest) + done, part);
+
+        if (got <= 0)
+            break;
+
+        done += (size_t) got;
+    }
+
+    return done;
+}
+
 juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
 {
     juce::MemoryInputStream source (stored, false);
@@ -213,8 +232,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     const auto tableSize = (size_t) juce::jmin ((uint64_t) header.entryCount * ResourceEntry::size,
                                                 fileLength - ResourceHeader::size);
     juce::HeapBlock<uint8_t> table (tableSize, true);
-    const auto got = in.read (table.get(), (int) tableSize);
-    const auto available = got > 0 ? (size_t) got : 0;
+    const auto available = readFully (in, table.get(), tableSize);
 
     entries.ensureStorageAllocated ((int) header.entryCount);
 
@@ -272,7 +290,7 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
 
     juce::MemoryBlock stored ((size_t) entry.storedSize);
 
-    if ((uint64_t) in.read (stored.getData(), stored.getSize()) != entry.storedSize)
+    if (readFully (in, stored.getData(), stored.getSize()) != stored.getSize())
         return {};
 
     return stored;

@@ -179,7 +179,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
            { preset ("Pads/Warm", "1.5"), preset ("Lead", "-2") });
     scan();
     auto& bank = *banks.banks[0];
-    bank.displayName = juce::CharPointer_UTF8 ("B \xc3\xa4 \"q\"\t");
+    bank.displayName = juce::CharPointer_UTF8 ("B \xc3\xa4 \"q\"\t\\\x01");
     bank.presets.add ({ juce::CharPointer_UTF8 ("N\xc3\xa9w"), {} });
     auto* added = new juce::DynamicObject();
     added->setProperty ("name", bank.presets.getLast().name);
@@ -195,7 +195,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
     EXPECT_FALSE (user.getChildFile ("b.tmp").exists());
 
     EXPECT_EQ (entryText (bank.file, "__PRESET_META__"),
-               juce::String (juce::CharPointer_UTF8 ("{\"display_name\": \"B \xc3\xa4 \\\"q\\\"\\t\", \"version\": 1, "
+               juce::String (juce::CharPointer_UTF8 ("{\"display_name\": \"B \xc3\xa4 \\\"q\\\"\\t\\\\\\u0001\", \"version\": 1, "
                                                      "\"preset_names\": [\"Pads/Warm\", \"Lead\", \"N\xc3\xa9w\"], "
                                                      "\"folder_names\": [\"Pads\", \"Empty\"]}")));
     EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("Lead", "-2"));
@@ -211,6 +211,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
     EXPECT_EQ (bank.resourceFile.getEntries().size(), 4) << "reopened on the new file";
 
     scan();
+    EXPECT_EQ (banks.banks[0]->displayName, juce::String (juce::CharPointer_UTF8 ("B \xc3\xa4 \"q\"\t\\\x01")));
     EXPECT_EQ (presetNames (0), lines ({ "Pads/Warm", "Lead", "N\xc3\xa9w" }));
     EXPECT_EQ (gainOf (0, 2), "0.25");
 }

@@ -64,4 +64,17 @@ inline const juce::String secondPublic =
     "c766d47b6027fa82fdfcef683c32411b37ddb1d19eed7ae89fb5bd9fa79c32ed"
     "fdba77";
 
+
+// A short key for the fuzzing corpus: the code paths are those of any key,
+// and each operation costs a fraction of a 2048-bit one.
+inline const juce::String fuzzPrivate =
+    "6fb3372af98d9fc40c053bbaa1b75e38ad6f07fc24cfa0613f224940503c2840"
+    "0e5b08c9eaa556ca0c6f70acda322d6195fa79c1e3f4d4bac1341db7e66428c1"
+    ",ceea898abd5e5f91de1a08770e5599c1b2362dae83c3bf6ed0945e49dc548c5"
+    "3e8a62e946c46a3b1d8d15060e61700e85846f2f3fb7107cb533218ea369ffaf"
+    "f";
+inline const juce::String fuzzPublic =
+    "10001,ceea898abd5e5f91de1a08770e5599c1b2362dae83c3bf6ed0945e49dc"
+    "548c53e8a62e946c46a3b1d8d15060e61700e85846f2f3fb7107cb533218ea36"
+    "9ffaff";
 }

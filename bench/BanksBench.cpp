@@ -1,0 +1,106 @@
+#include <benchmark/benchmark.h>
+#include "presets/SharedBanks.h"
+
+// Bank storage: start-up scan, whole-bank rewrite, first read of a preset.
+namespace
+{
+const char* const parameterIds[] { "ls_freq", "ls_gain", "ls_q", "b1_freq", "b1_gain", "b1_q", "b2_freq",
+                                   "b2_gain", "b2_q", "hs_freq", "hs_gain", "hs_q", "output_gain", "bypass" };
+
+// A preset object as the preset manager saves it.
+juce::var makePreset (const juce::String& name, int seed)
+{
+    auto* params = new juce::DynamicObject();
+    for (auto* id : parameterIds)
+        params->setProperty (id, juce::String (100.0 + seed * 0.37 + std::strlen (id), 6));
+    params->setProperty ("__FX_CHAIN__", "");
+    params->setProperty ("__FORMAT_VERSION__", "1");
+
+    auto* preset = new juce::DynamicObject();
+    preset->setProperty ("name", name);
+    preset->setProperty ("params", juce::var (params));
+    return juce::var (preset);
+}
+
+// A writable bank of numPresets cached presets, not yet on disk.
+std::unique_ptr<PresetBank> makeBank (const juce::File& file, int numPresets)
+{
+    auto bank = std::make_unique<PresetBank>();
+    bank->displayName = file.getFileNameWithoutExtension();
+    bank->file = file;
+    bank->writable = true;
+    for (int i = 0; i < numPresets; ++i)
+    {
+        const auto name = "Folder " + juce::String (i / 10) + "/Preset " + juce::String (i);
+        bank->presets.add ({ name, {} });
+        bank->presetCache.add (makePreset (name, i));
+    }
+    return bank;
+}
+
+struct BenchFolder
+{
+    BenchFolder() { folder.createDirectory(); }
+    ~BenchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvi_bench_", "", false);
+};
+
+void writeBank (orv::SharedBanks& banks, const juce::File& file, int numPresets)
+{
+    auto bank = makeBank (file, numPresets);
+    juce::String error;
+    if (! banks.saveBank (*bank, error))
+        throw std::runtime_error (error.toStdString());
+}
+} // namespace
+
+static void BM_ScanUserFolder100Banks100Presets (benchmark::State& state)
+{
+    BenchFolder dir;
+    orv::SharedBanks writer;
+    for (int b = 0; b < 100; ++b)
+        writeBank (writer, dir.folder.getChildFile ("Bank " + juce::String (b) + ".orv"), 100);
+
+    for (auto _ : state)
+    {
+        orv::SharedBanks banks;
+        banks.rescan (juce::File(), dir.folder);
+        if (banks.banks.size() != 100)
+            state.SkipWithError ("scan lost banks");
+        benchmark::DoNotOptimize (banks.banks.size());
+    }
+}
+BENCHMARK (BM_ScanUserFolder100Banks100Presets)->Unit (benchmark::kMillisecond);
+
+static void BM_SaveBank1000Presets (benchmark::State& state)
+{
+    BenchFolder dir;
+    orv::SharedBanks banks;
+    auto bank = makeBank (dir.folder.getChildFile ("Big.orv"), 1000);
+    juce::String error;
+
+    for (auto _ : state)
+        if (! banks.saveBank (*bank, error))
+            state.SkipWithError (error.toRawUTF8());
+
+    state.counters["bytes"] = (double) bank->file.getSize();
+}
+BENCHMARK (BM_SaveBank1000Presets)->Unit (benchmark::kMillisecond);
+
+static void BM_ReadOnePresetCold (benchmark::State& state)
+{
+    BenchFolder dir;
+    orv::SharedBanks banks;
+    writeBank (banks, dir.folder.getChildFile ("Big.orv"), 1000);
+    banks.rescan (juce::File(), dir.folder);
+    auto& bank = *banks.banks[0];
+
+    for (auto _ : state)
+    {
+        bank.presetCache.set (500, {});   // forget it: read and parse the entry again
+        benchmark::DoNotOptimize (banks.getPresetVar (bank, 500));
+    }
+}
+BENCHMARK (BM_ReadOnePresetCold)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,41 @@
+#pragma once
+#include "presets/ApvtsPresetHost.h"
+#include "editor/SampleBrowserWidget.h"
+#include <memory>
+
+namespace orv
+{
+// The current preset's label: the preset's own name (after its folder path),
+// " *" once it was modified; "(no preset)" when none is current.
+juce::String makePresetLabel (const juce::String& presetName, bool modified);
+
+// The logic of the editor's preset selector: makes the selector face, keeps
+// its label in step with the current preset (a 250 ms poll picks up host
+// program changes, state restores and parameter edits), steps through the
+// presets and opens the preset menu.
+class PresetBar : public juce::Timer
+{
+public:
+    explicit PresetBar (ApvtsPresetHost& host);
+    ~PresetBar() override;
+
+    // The selector face, owned by the caller: callbacks installed, label set,
+    // poll started.
+    std::unique_ptr<SampleBrowserWidget> createWidget();
+
+    // Gives the widget the current label when it differs from the last one,
+    // so an unchanged label keeps scrolling smoothly.
+    void refresh();
+    void timerCallback() override;
+
+    void showMenu();
+    void openPresetManager();
+
+private:
+    ApvtsPresetHost& host;
+    juce::Component::SafePointer<SampleBrowserWidget> widget;
+    juce::String lastLabel;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetBar)
+};
+}

@@ -1,0 +1,123 @@
+#include "browser/PresetMenu.h"
+#include <cstring>
+#include <map>
+
+namespace orv
+{
+namespace
+{
+    // Sub-folder names sort by the bytes of their UTF-8 text, so capitals
+    // come before small letters.
+    struct ByteOrder
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const
+        {
+            return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+        }
+    };
+
+    // One folder level of a bank.
+    struct Node
+    {
+        std::map<juce::String, Node, ByteOrder> subFolders;
+        std::vector<std::pair<juce::String, int>> presets;   // leaf name, item id
+    };
+
+    void addPreset (Node& root, const juce::String& fullName, int itemId)
+    {
+        juce::StringArray parts;
+        if (fullName.isNotEmpty())
+            parts.addTokens (fullName, "/", {});
+
+        Node* node = &root;
+        for (int i = 0; i < parts.size() - 1; ++i)
+            node = &node->subFolders[parts[i]];
+
+        node->presets.emplace_back (parts.isEmpty() ? juce::String() : parts[parts.size() - 1], itemId);
+    }
+
+    void addNode (juce::PopupMenu& menu, const Node& node, int currentId)
+    {
+        for (const auto& [name, subFolder] : node.subFolders)
+        {
+            juce::PopupMenu subMenu;
+            addNode (subMenu, subFolder, currentId);
+            menu.addSubMenu (name, subMenu, true, std::unique_ptr<juce::Drawable>(), false);
+        }
+
+        for (const auto& [leafName, itemId] : node.presets)
+            menu.addItem (itemId, leafName, true, itemId == currentId);
+    }
+}
+
+PresetMenu buildPresetMenu (PresetHost& host)
+{
+    PresetMenu result;
+    auto& banks = host.getBanks();
+    const int currentBank = host.getCurrentBankIndex();
+    const int currentPreset = host.getCurrentPresetIndex();
+    int currentId = -1;
+
+    const juce::ScopedLock sl (banks.lock);
+
+    for (int b = 0; b < banks.banks.size(); ++b)
+    {
+        const auto& bank = *banks.banks[b];
+        Node root;
+
+        for (int p = 0; p < bank.presets.size(); ++p)
+        {
+            result.items.emplace_back (b, p);
+            const auto itemId = (int) result.items.size();
+
+            if (b == currentBank && p == currentPreset)
+                currentId = itemId;
+
+            addPreset (root, bank.presets.getReference (p).name, itemId);
+        }
+
+        juce::PopupMenu bankMenu;
+        addNode (bankMenu, root, currentId);
+        result.menu.addSubMenu (bank.displayName, bankMenu, ! bank.presets.isEmpty(), std::unique_ptr<juce::Drawable>(), b == currentBank);
+    }
+
+    result.menu.addSeparator();
+    result.menu.addItem (PresetMenu::browseItemId, "Preset browser...");
+    return result;
+}
+
+void onPresetMenuResult (int id, PresetHost& host, const juce::Component::SafePointer<juce::Component>& target,
+                         const std::vector<std::pair<int, int>>& items,
+                         const std::function<void()>& onBrowse, const std::function<void()>& onChanged)
+{
+    if (target == nullptr || id <= 0)
+        return;
+
+    if (id == PresetMenu::browseItemId)
+    {
+        if (onBrowse)
+            onBrowse();
+    }
+    else if ((size_t) (id - 1) < items.size())
+    {
+        host.loadPreset (items[(size_t) (id - 1)].first, items[(size_t) (id - 1)].second);
+    }
+
+    if (onChanged)
+        onChanged();
+}
+
+void showPresetMenu (PresetHost& host, juce::Component& target,
+                     std::function<void()> onBrowse, std::function<void()> onChanged)
+{
+    auto built = buildPresetMenu (host);
+    juce::Component::SafePointer<juce::Component> safeTarget (&target);
+
+    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+        [&host, safeTarget, items = std::move (built.items), onBrowse = std::move (onBrowse),
+         onChanged = std::move (onChanged)] (int id)
+        {
+            onPresetMenuResult (id, host, safeTarget, items, onBrowse, onChanged);
+        });
+}
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include "editor/SampleBrowserWidget.h"
+#include "editor/SkinTables.h"
+
+namespace
+{
+    juce::MouseEvent mouseAt (SampleBrowserWidget& w, int x, int y, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> pos ((float) x, (float) y);
+        return { juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &w, &w, now, pos, now, 1, false };
+    }
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    struct Clicks
+    {
+        int text = 0, rightText = 0, prev = 0, next = 0, extra = 0;
+
+        void attach (SampleBrowserWidget& w)
+        {
+            w.onTextClick = [this] { ++text; };
+            w.onTextRightClick = [this] { ++rightText; };
+            w.onPrevClick = [this] { ++prev; };
+            w.onNextClick = [this] { ++next; };
+            w.onExtraClick = [this] { ++extra; };
+        }
+        int total() const { return text + rightText + prev + next + extra; }
+    };
+
+    void press (SampleBrowserWidget& w, int x, int y, juce::ModifierKeys mods = left) { w.mouseDown (mouseAt (w, x, y, mods)); }
+    void release (SampleBrowserWidget& w, int x, int y, juce::ModifierKeys mods = left) { w.mouseUp (mouseAt (w, x, y, mods)); }
+
+    int widthOf (const juce::String& s) { return orv::getSkinFont (12.0f).getStringWidth (s); }
+}
+
+TEST (SampleBrowserWidget, SizeAndZonesWithAndWithoutExtraButton)
+{
+    SampleBrowserWidget withP (4, 5, 6, 196, 24, 24, 12, true);
+    SampleBrowserWidget withoutP (4, 5, 6, 196, 24, 24, 12, false);
+    EXPECT_EQ (withP.getBounds(), juce::Rectangle<int> (0, 0, 280, 24));
+    EXPECT_EQ (withoutP.getBounds(), juce::Rectangle<int> (0, 0, 196 + 2 * (24 + 4), 24));
+    EXPECT_EQ (withP.getText(), "(no sample)");
+
+    struct Case { int x, y, zoneWithP, zoneWithoutP; };
+    const Case cases[] = {
+        { 0, 0, 1, 1 },     { 195, 23, 1, 1 },  { 196, 5, 0, 0 },   { 199, 5, 0, 0 },
+        { 200, 0, 2, 2 },   { 223, 23, 2, 2 },  { 224, 5, 0, 0 },   { 228, 5, 3, 3 },
+        { 251, 23, 3, 3 },  { 252, 5, 0, 0 },   { 255, 5, 0, 0 },   { 256, 0, 4, 0 },
+        { 279, 23, 4, 0 },  { 280, 5, 0, 0 },   { 100, 24, 0, 0 },  { -1, 5, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (withP.getZoneAt ({ c.x, c.y }), c.zoneWithP) << c.x << "," << c.y;
+        EXPECT_EQ (withoutP.getZoneAt ({ c.x, c.y }), c.zoneWithoutP) << c.x << "," << c.y;
+    }
+}
+
+TEST (SampleBrowserWidget, ClickCountsOnlyWhenReleasedInThePressedZone)
+{
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    Clicks clicks;
+    clicks.attach (w);
+
+    press (w, 240, 10);                 // next, dragged off and released outside
+    EXPECT_EQ (w.getPressedZone(), SampleBrowserWidget::nextZone);
+    release (w, 300, 40);
+    EXPECT_EQ (w.getPressedZone(), SampleBrowserWidget::noZone);
+    EXPECT_EQ (clicks.total(), 0);
+
+    press (w, 240, 10);                 // next, released back inside
+    release (w, 230, 20);
+    EXPECT_EQ (clicks.next, 1);
+
+    press (w, 210, 10);                 // previous released on next
+    release (w, 240, 10);
+    EXPECT_EQ (clicks.prev, 0);
+
+    press (w, 198, 10);                 // the gap belongs to no zone
+    release (w, 198, 10);
+    EXPECT_EQ (clicks.total(), 1);
+}
+
+TEST (SampleBrowserWidget, RightPressOnTextReportsAtOnceOtherButtonsAtRelease)
+{
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    Clicks clicks;
+    clicks.attach (w);
+
+    press (w, 50, 10, right);
+    EXPECT_EQ (clicks.rightText, 1);
+    EXPECT_EQ (w.getPressedZone(), SampleBrowserWidget::noZone);
+    release (w, 50, 10, right);
+    EXPECT_EQ (clicks.total(), 1);
+
+    press (w, 50, 10);
+    EXPECT_EQ (clicks.text, 0);
+    release (w, 60, 12);
+    EXPECT_EQ (clicks.text, 1);
+
+    press (w, 260, 10, right);          // any button works on the buttons
+    release (w, 260, 10, right);
+    EXPECT_EQ (clicks.extra, 1);
+    press (w, 210, 10, right);
+    release (w, 210, 10, right);
+    EXPECT_EQ (clicks.prev, 1);
+    EXPECT_EQ (clicks.total(), 4);
+}
+
+TEST (SampleBrowserWidget, NoExtraButtonMeansNoClickThere)
+{
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, false);
+    Clicks clicks;
+    clicks.attach (w);
+    press (w, 260, 10);
+    release (w, 260, 10);
+    EXPECT_EQ (clicks.total(), 0);
+}
+
+TEST (SampleBrowserWidget, EmptyCallbacksAreNotCalled)
+{
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    press (w, 50, 10, right);
+    press (w, 260, 10);
+    release (w, 260, 10);
+    SUCCEED();
+}
+
+TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
+{
+    const juce::String text ("A preset name of some length");
+    const int width = widthOf (text);
+
+    SampleBrowserWidget exact (4, 5, 6, width + 24, 24, 24, 12, true);
+    exact.setText (text);
+    EXPECT_FALSE (exact.isTimerRunning());
+
+    SampleBrowserWidget onePixelMore (4, 5, 6, width + 23, 24, 24, 12, true);
+    onePixelMore.setText (text);
+    EXPECT_TRUE (onePixelMore.isTimerRunning());
+    EXPECT_EQ (onePixelMore.getTimerInterval(), 30);
+}
+
+TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
+{
+    const juce::String text ("Mastering/A very long preset name that cannot fit");
+    const int textWidth = 196;
+    const int overflow = widthOf (text) - (textWidth - 24);
+    ASSERT_GT (overflow, 10);
+
+    SampleBrowserWidget w (4, 5, 6, textWidth, 24, 24, 12, true);
+    w.setText (text);
+    ASSERT_TRUE (w.isTimerRunning());
+
+    float largest = 0.0f;
+    for (int tick = 1; tick <= 300; ++tick)
+    {
+        w.timerCallback();
+        largest = juce::jmax (largest, w.getScrollOffset());
+
+        if (tick == 75)
+        {
+            EXPECT_NEAR (w.getScrollOffset(), overflow * 0.5f, 0.05f);
+        }
+        if (tick == 150)
+        {
+            EXPECT_NEAR (w.getScrollOffset(), (float) overflow, 0.01f);
+        }
+    }
+
+    EXPECT_NEAR (w.getScrollOffset(), 0.0f, 0.01f);
+    EXPECT_LE (largest, (float) overflow + 0.001f);
+}
+
+TEST (SampleBrowserWidget, ShortTextStopsTheScroll)
+{
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    w.setText ("Mastering/A very long preset name that cannot fit");
+    for (int i = 0; i < 40; ++i)
+        w.timerCallback();
+    ASSERT_GT (w.getScrollOffset(), 0.0f);
+
+    w.setText ("Init");
+    EXPECT_FALSE (w.isTimerRunning());
+    EXPECT_EQ (w.getScrollOffset(), 0.0f);
+}
+
+TEST (SampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
+{
+    ASSERT_TRUE (orv::skinImages.empty());              // no skin: the images draw nothing
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    w.setText ("Init");
+
+    const auto render = [&w]
+    {
+        juce::Image image (juce::Image::ARGB, w.getWidth(), w.getHeight(), true);
+        juce::Graphics g (image);
+        w.paintEntireComponent (g, true);
+        return image;
+    };
+
+    auto image = render();
+    int firstTextColumn = -1;
+    for (int x = 0; x < 196 && firstTextColumn < 0; ++x)
+        for (int y = 0; y < 24; ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                firstTextColumn = x;
+                break;
+            }
+    EXPECT_GE (firstTextColumn, 7);
+    EXPECT_LE (firstTextColumn, 9);
+    EXPECT_EQ (image.getPixelAt (256 + 3, 3).getARGB(), 0xff1e3048u);
+    EXPECT_EQ (image.getPixelAt (256, 0).getARGB(), 0xff506880u);     // the outline
+
+    press (w, 260, 10);
+    image = render();
+    EXPECT_EQ (image.getPixelAt (256 + 3, 3).getARGB(), 0xff3a5070u);
+    release (w, 400, 10);
+}
