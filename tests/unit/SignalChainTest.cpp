@@ -294,6 +294,24 @@ TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
     EXPECT_TRUE (bitIdentical (tiny, zero));
 }
 
+TEST (SignalChain, SilenceInGivesSilenceOut)
+{
+    std::mt19937 rng (13);
+    for (int channels : { 2, 1 })
+    {
+        Prepared t (44100, 256, channels);
+        randomParameters (rng, t.p);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> b (channels, 256);
+            b.clear();
+            process (t.p, b);
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (b.getMagnitude (c, 0, 256), 0.0f) << channels;
+        }
+    }
+}
+
 TEST (SignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
 {
     std::mt19937 rng (8);
