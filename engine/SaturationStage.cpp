@@ -1,6 +1,5 @@
 #include "engine/SaturationStage.h"
 #include "engine/StereoBiquad.h"
-
 #include "engine/VectorTanh.h"
 
 #include <cmath>
