@@ -11,25 +11,14 @@ struct BiquadCoefficients
 };
 
 // One channel of a transposed direct form II section in double precision.
+// StereoBiquad runs a pair of them (left, right) per sample:
+//   y = b0 x + z1;  z1 = b1 x - a1 y + z2;  z2 = b2 x - a2 y;
+//   a state whose square is below 1e-60 becomes 0 (so it never decays into
+//   subnormal numbers); y is returned rounded to float.
 struct BiquadSection
 {
     BiquadCoefficients coefficients;
     double z1 = 0.0, z2 = 0.0;
-
-    float processSample (float sample) noexcept
-    {
-        const auto& c = coefficients;
-        const double x = sample;
-        const double y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y + z2;
-        z2 = c.b2 * x - c.a2 * y;
-
-        // Keep the state from decaying into subnormal numbers.
-        if (z1 * z1 < 1e-60) z1 = 0.0;
-        if (z2 * z2 < 1e-60) z2 = 0.0;
-
-        return (float) y;
-    }
 
     void reset() noexcept { z1 = 0.0; z2 = 0.0; }
 };

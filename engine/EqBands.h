@@ -47,11 +47,6 @@ struct StereoBand
         sections[0].coefficients = c;
         sections[1].coefficients = c;
     }
-
-    float processSample (float sample, int channel) noexcept
-    {
-        return sections[channel & 1].processSample (sample);
-    }
 };
 
 struct BellBand : StereoBand<BellBand>

@@ -74,6 +74,7 @@ public:
     // Largest block magnitude (left, right) since the meter last took it;
     // the meter takes each with exchange (0).
     std::atomic<float> peakLevels[2] { 0.0f, 0.0f };
+    static_assert (std::atomic<float>::is_always_lock_free, "the meter and the audio thread share these without locks");
 
     ShelfBand lowShelf { ShelfBand::lowShelf };
     BellBand bell1;

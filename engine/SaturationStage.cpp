@@ -1,6 +1,5 @@
 #include "engine/SaturationStage.h"
 #include "engine/StereoBiquad.h"
-
 #include "engine/VectorTanh.h"
 
 #include <cmath>
@@ -32,6 +31,19 @@ __attribute__ ((target ("avx2"))) void saturateAvx2 (float* samples, int count) 
 void saturateSse2 (float* samples, int count) noexcept
 {
     saturateLanes<vectortanh::Float4, vectortanh::Int4> (samples, count);
+}
+
+// Lanes 0 and 1 of a frame (left, right) through the low-pass sections.
+inline __m128 lowPassFrame (StereoBiquad& lp, __m128 frame) noexcept
+{
+    return _mm_cvtpd_ps (lp.process (_mm_cvtps_pd (frame)));
+}
+
+inline void store (__m128 frame, float* left, float* right, int numChannels) noexcept
+{
+    *left = _mm_cvtss_f32 (frame);
+    if (numChannels > 1)
+        *right = _mm_cvtss_f32 (_mm_shuffle_ps (frame, frame, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 } // namespace
 
@@ -110,43 +122,47 @@ void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
-    if (numChannels == 0)
+
+    if (numChannels > 0)
     {
-        if (oversamplerReady)
-            oversampler.snapStatesToZero();
-        return;
-    }
+        // A mono block runs its one channel in both lanes and keeps the first.
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (numChannels - 1);
+        StereoBiquad lp (lowPass);
 
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getWritePointer (numChannels - 1);
-    StereoBiquad lp (lowPass);
-
-    for (int start = 0; start < numSamples; start += chunkLength)
-    {
-        const int n = std::min (chunkLength, numSamples - start);
-        float* l = left + start;
-        float* r = right + start;
-
-        // Before prepare() there is no saturation, only the (identity) low-pass.
-        if (oversamplerReady)
+        for (int start = 0; start < numSamples; start += chunkLength)
         {
-            oversampler.processUp (l, r, numChannels, n, scratch);
+            const int n = std::min (chunkLength, numSamples - start);
+            float* l = left + start;
+            float* r = right + start;
+
+            // Before prepare() there is no saturation, only the (identity) low-pass.
+            if (! oversamplerReady)
+            {
+                for (int i = 0; i < n; ++i)
+                    store (lowPassFrame (lp, _mm_setr_ps (l[i], r[i], 0.0f, 0.0f)), l + i, r + i, numChannels);
+                continue;
+            }
+
+            HalfBandOversampler::UpRun up (oversampler);
+            for (int i = 0; i < n; ++i)
+                _mm_store_ps (scratch + 4 * i, up.process (_mm_setr_ps (l[i], r[i], l[i], r[i])));
+            up.finish (numChannels);
+
             // Rounded up to whole groups of eight; the extra lanes are spare.
             saturate (scratch, (4 * n + 7) & ~7, useAvx2);
-            oversampler.processDown (scratch, numChannels, n, l, r);
+
+            // The low-pass runs in the same loop as the down-sampling, so the
+            // two recursions overlap.
+            HalfBandOversampler::DownRun down (oversampler);
+            for (int i = 0; i < n; ++i)
+                store (lowPassFrame (lp, down.process (_mm_load_ps (scratch + 4 * i))), l + i, r + i, numChannels);
+            down.finish (numChannels);
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            const __m128d y = lp.process (_mm_cvtps_pd (_mm_setr_ps (l[i], r[i], 0.0f, 0.0f)));
-            const __m128 f = _mm_cvtpd_ps (y);
-            l[i] = _mm_cvtss_f32 (f);
-            if (numChannels > 1)
-                r[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
+        lp.store (lowPass, numChannels);
     }
 
-    lp.store (lowPass, numChannels);
     if (oversamplerReady)
         oversampler.snapStatesToZero();
 }

@@ -5,7 +5,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-
 // The fixed part of the audio path: a 5 Hz high-pass that runs before the
 // bands (the processor runs it inside its band loop), and after them a
 // 2x-oversampled asymmetric saturation followed by a low-pass at 0.45 times
@@ -31,7 +30,7 @@ public:
 
     HalfBandOversampler oversampler;
     bool oversamplerReady = false;
-    bool useAvx2 = false;
+    bool useAvx2 = false; // decided by prepare() from the processor it runs on
     BiquadSection highPass[2];
     BiquadSection lowPass[2];
     double sampleRate = 44100.0;

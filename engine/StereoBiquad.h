@@ -5,10 +5,10 @@
 #include <emmintrin.h>
 
 // Runs a pair of BiquadSections (left, right) side by side in the two double
-// lanes of an SSE2 register. Every lane does exactly the operations of
-// BiquadSection::processSample in the same order, so the results are bit for
-// bit those of the per-channel code. Load it before a run of samples and store
-// it back after; with one channel only lane 0 is written back.
+// lanes of an SSE2 register. Each lane does the operations of one section in
+// the written order, so the results are bit for bit those of a plain
+// per-channel loop. Load it before a run of samples and store it back after;
+// with one channel only lane 0 is written back.
 struct StereoBiquad
 {
     explicit StereoBiquad (const BiquadSection (&s)[2]) noexcept

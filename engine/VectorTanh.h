@@ -30,9 +30,11 @@ template <typename F, typename I>
 
 // expm1 for the arguments tanh gives it: at least 2, or negative above -2.
 // For those, k is 0, -1, -2, -3 or 3 to 63, and the exact +-ln2 reduction
-// happens only on the negative side.
+// happens only on the negative side, where it equals the general reduction
+// with k = -1 (v - (-1) ln2Hi is v + ln2Hi). With k = 0 the general
+// reduction leaves v unchanged.
 template <typename F, typename I>
-[[gnu::always_inline]] inline F expm1ForTanh (F v, I positive) noexcept
+[[gnu::always_inline]] inline F expm1ForTanh (F v) noexcept
 {
     const F one = F {} + 1.0f, half = F {} + 0.5f;
     const F ln2Hi = fromBits<F, I> (0x3f317180), ln2Lo = fromBits<F, I> (0x3717f7d1);
@@ -41,16 +43,14 @@ template <typename F, typename I>
     const I large = ha > 0x3eb17218;                   // |v| > ln2 / 2
     const I near = large & (ha <= 0x3F851591);         // and below 1.5 ln2
 
-    I k = __builtin_convertvector (fromBits<F, I> (0x3fb8aa3b) * v + (positive ? half : -half), I);
+    const F halfWithSign = (F) ((I) half | ((I) v & (int) 0x80000000));
+    I k = __builtin_convertvector (fromBits<F, I> (0x3fb8aa3b) * v + halfWithSign, I);
+    k = (k | near) & large;                            // -1 where near, 0 up to ln2 / 2
     const F t = __builtin_convertvector (k, F);
-    F hi = near ? v + ln2Hi : v - t * ln2Hi;
-    F lo = near ? -ln2Lo : t * ln2Lo;
-    k = near ? I {} - 1 : k;
-    k = large ? k : I {};
-
-    const F reduced = hi - lo;
-    const F c = (hi - reduced) - lo;
-    const F x = large ? reduced : v;
+    const F hi = v - t * ln2Hi;
+    const F lo = t * ln2Lo;
+    const F x = hi - lo;
+    const F c = (hi - x) - lo;
 
     const F hfx = half * x;
     const F hxs = x * hfx;
@@ -88,15 +88,16 @@ template <typename F, typename I>
     // 1 <= |x| < 22: 1 - 2 / (t + 2) with t = expm1 (2|x|);
     // below 1: -t / (t + 2) with t = expm1 (-2|x|).
     const I atLeastOne = ia > 0x3f7fffff;
-    const F t = expm1ForTanh<F, I> (atLeastOne ? a + a : a * -2.0f, atLeastOne);
+    const F t = expm1ForTanh<F, I> ((F) ((I) (a + a) ^ (~atLeastOne & (int) 0x80000000)));
     const F quotient = (atLeastOne ? two : -t) / (t + two);
     F z = atLeastOne ? one - quotient : quotient;
 
-    z = ia > 0x41afffff ? one - 1.0e-30f : z;   // from 22 on: 1 - 1e-30, which is 1
+    // From 22 on: 1 - 1e-30, which is 1; written as 1 - 1e-30 / |x| it is
+    // still 1 there, and for NaN it gives the NaN back, as the library does.
+    z = ia > 0x41afffff ? one - 1.0e-30f / a : z;
     z = (F) ((I) z | sign);                     // z is never negative: this is the sign of x
 
-    z = ia < 0x24000000 ? x * (one + x) : z;    // below 2^-55: x (1 + x), which keeps +-0
-    return x != x ? x + x : z;                  // NaN stays NaN
+    return ia < 0x24000000 ? x * (one + x) : z; // below 2^-55: x (1 + x), which keeps +-0
 }
 } // namespace vectortanh
 

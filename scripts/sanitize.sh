@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sanitizer checks of the container and bank code (tests/sanitize): the bank
-# collection's concurrency test under ThreadSanitizer, then a bounded
+# collection's concurrency test and the preset host's thread test under
+# ThreadSanitizer, then a bounded
 # libFuzzer run (ASan + UBSan) over container files and bank scans.
 # ORVI_FUZZ_SECONDS (default 60) bounds the fuzzing; findings are written to
 # build-sanitize/fuzz/ and fail the script.
@@ -16,6 +17,7 @@ fi
     -DORVI_SANITIZER=thread "${launcher[@]}"
 cmake --build build-sanitize/thread -j "$jobs"
 build-sanitize/thread/banks_tsan_artefacts/banks_tsan
+build-sanitize/thread/presethost_tsan_artefacts/presethost_tsan
 
 [ -f build-sanitize/fuzz/build.ninja ] || cmake -S tests/sanitize -B build-sanitize/fuzz -G Ninja \
     -DORVI_SANITIZER=fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"

@@ -1,9 +1,7 @@
 // Coefficient makers, effective Q and the filter section.
 
-#include "engine/Biquad.h"
-#include "engine/EqBands.h"
-
-#include <gtest/gtest.h>
+#include "EngineTestHelpers.h"
+#include "engine/StereoBiquad.h"
 
 #include <cmath>
 #include <complex>
@@ -142,11 +140,24 @@ TEST (EffectiveQ, BellsWidenWithGainAndAreFloored)
     EXPECT_EQ (shelfEffectiveQ (0.05f), 0.1);
 }
 
+namespace
+{
+// One frame through a section pair; returns (left, right).
+std::pair<float, float> processFrame (BiquadSection (&sections)[2], float left, float right, int numChannels = 2)
+{
+    StereoBiquad pair (sections);
+    alignas (16) float out[4];
+    _mm_store_ps (out, _mm_cvtpd_ps (pair.process (_mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)))));
+    pair.store (sections, numChannels);
+    return { out[0], out[1] };
+}
+} // namespace
+
 TEST (BiquadSection, NewSectionPassesSamplesUnchanged)
 {
-    BiquadSection s;
+    BiquadSection s[2];
     for (float x : { 0.0f, 1.0f, -0.25f, 1e-3f, 3.5f })
-        EXPECT_EQ (s.processSample (x), x);
+        EXPECT_EQ (processFrame (s, x, -x), std::make_pair (x, -x));
 }
 
 TEST (BiquadSection, FlushesStateWhoseSquareIsBelowTheThreshold)
@@ -160,12 +171,53 @@ TEST (BiquadSection, FlushesStateWhoseSquareIsBelowTheThreshold)
     };
     for (const auto& c : cases)
     {
-        BiquadSection s;
-        s.coefficients = { 1.0, c.b1, c.b2, 0.0, 0.0 };
-        s.processSample (1.0f); // y = 1, so z1 = b1 and z2 = b2
-        EXPECT_EQ (s.z1 == 0.0, c.z1Flushed) << c.b1;
-        EXPECT_EQ (s.z2 == 0.0, c.z2Flushed) << c.b2;
+        BiquadSection s[2];
+        s[0].coefficients = s[1].coefficients = { 1.0, c.b1, c.b2, 0.0, 0.0 };
+        processFrame (s, 1.0f, 1.0f); // y = 1, so z1 = b1 and z2 = b2
+        for (const auto& section : s)
+        {
+            EXPECT_EQ (section.z1 == 0.0, c.z1Flushed) << c.b1;
+            EXPECT_EQ (section.z2 == 0.0, c.z2Flushed) << c.b2;
+        }
     }
+}
+
+TEST (BiquadSection, TwoLanesMatchThePlainPerChannelCode)
+{
+    // Designs from the makers and hand-made sets whose states sit at the
+    // flush threshold; both channels with different signals; and one channel,
+    // which must leave the second section alone.
+    std::mt19937 rng (30);
+    std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+    const BiquadCoefficients sets[] = {
+        makePeakingCoefficients (1000, 12, 0.3, 48000), makeLowShelfCoefficients (30, -18, 2.5, 44100),
+        makeHighShelfCoefficients (15000, 9, 0.3, 96000), { 1.0, 1e-30, 1.0000001e-30, 0.0, 0.0 },
+        { 0.5, -0.2, 0.1, -1.9, 0.95 },
+    };
+    for (const auto& set : sets)
+        for (int numChannels : { 2, 1 })
+        {
+            BiquadSection lanes[2], left, right;
+            lanes[0].coefficients = lanes[1].coefficients = left.coefficients = right.coefficients = set;
+            for (int i = 0; i < 2000; ++i)
+            {
+                const float l = i % 500 < 250 ? u (rng) : u (rng) * 1e-25f, r = u (rng) * 0.5f;
+                const auto out = processFrame (lanes, l, numChannels == 2 ? r : l, numChannels);
+                ASSERT_EQ (out.first, enginetest::processSample (left, l)) << i;
+                ASSERT_EQ (lanes[0].z1, left.z1);
+                ASSERT_EQ (lanes[0].z2, left.z2);
+                if (numChannels == 2)
+                {
+                    ASSERT_EQ (out.second, enginetest::processSample (right, r)) << i;
+                    ASSERT_EQ (lanes[1].z2, right.z2);
+                }
+                else
+                {
+                    ASSERT_EQ (lanes[1].z1, 0.0);
+                    ASSERT_EQ (lanes[1].z2, 0.0);
+                }
+            }
+        }
 }
 
 TEST (Bands, RedesignOnlyWhenAValueChanges)
@@ -191,8 +243,7 @@ TEST (Bands, CoefficientChangeKeepsTheFilterState)
     ShelfBand shelf (ShelfBand::lowShelf);
     shelf.prepare (44100);
     shelf.setParameters (100.0f, 6.0f, 0.85f);
-    shelf.processSample (1.0f, 0);
-    shelf.processSample (0.5f, 1);
+    processFrame (shelf.sections, 1.0f, 0.5f);
     const double z1 = shelf.sections[0].z1, z2 = shelf.sections[1].z2;
     shelf.setParameters (200.0f, -3.0f, 1.0f);
     EXPECT_EQ (shelf.sections[0].z1, z1);

@@ -77,6 +77,20 @@ inline void fillNoise (juce::AudioBuffer<float>& b, std::mt19937& rng, float amp
             b.setSample (c, i, u (rng));
 }
 
+// One filter section, one sample, as written: the plain per-channel model
+// that the processor's two-lane code must match bit for bit.
+inline float processSample (BiquadSection& s, float sample)
+{
+    const auto& c = s.coefficients;
+    const double x = sample;
+    const double y = c.b0 * x + s.z1;
+    s.z1 = c.b1 * x - c.a1 * y + s.z2;
+    s.z2 = c.b2 * x - c.a2 * y;
+    if (s.z1 * s.z1 < 1e-60) s.z1 = 0.0;
+    if (s.z2 * s.z2 < 1e-60) s.z2 = 0.0;
+    return (float) y;
+}
+
 // The saturation curve as written, one sample at a time.
 inline float saturationCurve (float x)
 {
@@ -130,7 +144,7 @@ public:
 
         for (int c = 0; c < nch; ++c)
             for (int i = 0; i < n; ++i)
-                buffer.setSample (c, i, hp[c].processSample (buffer.getSample (c, i)));
+                buffer.setSample (c, i, processSample (hp[c], buffer.getSample (c, i)));
 
         for (int start = 0; start < n; start += subBlockLength)
         {
@@ -155,7 +169,7 @@ public:
                     auto& s = bands[band][c];
                     s.coefficients = coeffs[band];
                     for (int i = start; i < start + len; ++i)
-                        buffer.setSample (c, i, s.processSample (buffer.getSample (c, i)));
+                        buffer.setSample (c, i, processSample (s, buffer.getSample (c, i)));
                 }
         }
 
@@ -174,7 +188,7 @@ public:
             {
                 float x = buffer.getSample (c, i);
                 if (c < nch)
-                    x = lp[c].processSample (x);
+                    x = processSample (lp[c], x);
                 buffer.setSample (c, i, x * gain);
             }
     }

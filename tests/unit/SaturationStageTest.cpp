@@ -147,7 +147,14 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                 juce::dsp::AudioBlock<float> block (theirs);
                 auto up = reference.processSamplesUp (block);
                 std::vector<float> scratch ((size_t) (4 * b.size) + 1);
-                ours.processUp (mine.getReadPointer (0), mine.getReadPointer (channels - 1), channels, b.size, scratch.data());
+                {
+                    const float* l = mine.getReadPointer (0);
+                    const float* r = mine.getReadPointer (channels - 1);
+                    HalfBandOversampler::UpRun run (ours);
+                    for (int i = 0; i < b.size; ++i)
+                        _mm_storeu_ps (scratch.data() + 4 * i, run.process (_mm_setr_ps (l[i], r[i], l[i], r[i])));
+                    run.finish (channels);
+                }
 
                 for (int c = 0; c < channels; ++c)
                     for (int i = 0; i < b.size; ++i)
@@ -164,7 +171,17 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                     x = enginetest::saturationCurve (x);
 
                 reference.processSamplesDown (block);
-                ours.processDown (scratch.data(), channels, b.size, mine.getWritePointer (0), mine.getWritePointer (channels - 1));
+                {
+                    HalfBandOversampler::DownRun run (ours);
+                    for (int i = 0; i < b.size; ++i)
+                    {
+                        alignas (16) float out[4];
+                        _mm_store_ps (out, run.process (_mm_loadu_ps (scratch.data() + 4 * i)));
+                        for (int c = 0; c < channels; ++c)
+                            mine.setSample (c, i, out[c]);
+                    }
+                    run.finish (channels);
+                }
                 ours.snapStatesToZero();
                 ASSERT_TRUE (enginetest::bitIdentical (theirs, mine)) << channels << " " << b.size;
             }

@@ -25,7 +25,7 @@ struct Prepared
 
 // Runs processor and model side by side over blocks of the given sizes with
 // fresh random parameter values before every block.
-void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int channels, unsigned seed)
+void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int channels, unsigned seed, bool wideLanes = true)
 {
     const int maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
     std::mt19937 rng (seed);
@@ -33,6 +33,7 @@ void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int chan
     OrviProcessor p;
     auto initial = randomParameters (rng, p);
     p.prepareToPlay (fs, maxBlock);
+    p.saturation.useAvx2 = p.saturation.useAvx2 && wideLanes;
     ReferenceChain model (fs, maxBlock, initial);
 
     for (int round = 0; round < 3; ++round)
@@ -51,16 +52,19 @@ void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int chan
 
 TEST (SignalChain, MatchesThePlainModelBitForBit)
 {
-    struct Case { double fs; std::vector<int> blocks; int channels; };
+    // The last case runs the saturation on four lanes, as on processors
+    // without AVX2.
+    struct Case { double fs; std::vector<int> blocks; int channels; bool wideLanes; };
     const Case cases[] = {
-        { 44100, { 512, 100, 1, 33, 0, 64 }, 2 },
-        { 48000, { 32, 32, 7, 1024, 31 }, 2 },
-        { 96000, { 256, 65, 3 }, 2 },
-        { 48000, { 100, 64, 5 }, 1 },
+        { 44100, { 512, 100, 1, 33, 0, 64 }, 2, true },
+        { 48000, { 32, 32, 7, 1024, 31 }, 2, true },
+        { 96000, { 256, 65, 3 }, 2, true },
+        { 48000, { 100, 64, 5 }, 1, true },
+        { 44100, { 100, 64, 1, 513 }, 2, false },
     };
     unsigned seed = 10;
     for (const auto& c : cases)
-        expectMatchesModel (c.fs, c.blocks, c.channels, seed++);
+        expectMatchesModel (c.fs, c.blocks, c.channels, seed++, c.wideLanes);
 }
 
 TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
@@ -292,6 +296,24 @@ TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
     Prepared fresh (48000, 64);
     process (fresh.p, zero);
     EXPECT_TRUE (bitIdentical (tiny, zero));
+}
+
+TEST (SignalChain, SilenceInGivesSilenceOut)
+{
+    std::mt19937 rng (13);
+    for (int channels : { 2, 1 })
+    {
+        Prepared t (44100, 256, channels);
+        randomParameters (rng, t.p);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> b (channels, 256);
+            b.clear();
+            process (t.p, b);
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (b.getMagnitude (c, 0, 256), 0.0f) << channels;
+        }
+    }
 }
 
 TEST (SignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
