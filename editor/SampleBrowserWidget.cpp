@@ -26,8 +26,7 @@ namespace
         if (skin.image.isNull())
             return;
 
-        g.drawImage (skin.image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
-                     0, frame * skin.frameHeight, skin.width, skin.frameHeight);
+        orv::drawSkinFrame (g, skin.image, skin, frame, dest);
     }
 }
 
