@@ -29,8 +29,7 @@ namespace
     void drawSkinFrame (juce::Graphics& g, int imageIndex, int frame, juce::Rectangle<int> dest)
     {
         if (const auto* skin = findSkinImage (imageIndex))
-            g.drawImage (skin->image, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
-                         0, frame * skin->frameHeight, skin->width, skin->frameHeight);
+            orv::drawSkinFrame (g, skin->image, *skin, frame, dest);
     }
 }
 
