@@ -156,11 +156,25 @@ TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
 
 TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
 {
-    const juce::String text ("Mastering/A very long preset name that cannot fit");
+    // A text of fractional width, so that the far end tells the exact width
+    // from a rounded one (which one that is depends on the installed fonts).
+    juce::String text;
+    for (const auto* candidate : { "Mastering/A very long preset name that cannot fit",
+                                   "Another rather long preset name, wider than the box",
+                                   "Pads and textures: a slow evolving choir of strings" })
+    {
+        const float width = widthOf (candidate);
+        if (std::abs (width - std::round (width)) > 0.05f)
+        {
+            text = candidate;
+            break;
+        }
+    }
+    ASSERT_TRUE (text.isNotEmpty());
+
     const int textWidth = 196;
     const float overflow = widthOf (text) - (float) (textWidth - 24);
     ASSERT_GT (overflow, 10.0f);
-    ASSERT_GT (std::abs (overflow - std::round (overflow)), 0.05f) << "a fractional width tells exact from rounded";
 
     SampleBrowserWidget w (4, 5, 6, textWidth, 24, 24, 12, true);
     w.setText (text);
