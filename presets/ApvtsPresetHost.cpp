@@ -62,13 +62,12 @@ juce::File ApvtsPresetHost::getFactoryPresetsFolder()
 //==============================================================================
 void ApvtsPresetHost::storePresetState (juce::ValueTree& state) const
 {
-    const auto& bankName = current.getBankName();
-    const auto& presetName = current.getPresetName();
+    const auto now = current.get();
 
-    if (bankName.isNotEmpty() && presetName.isNotEmpty())
+    if (now.bankName.isNotEmpty() && now.presetName.isNotEmpty())
     {
-        state.setProperty (presetBankProperty, bankName, nullptr);
-        state.setProperty (presetNameProperty, presetName, nullptr);
+        state.setProperty (presetBankProperty, now.bankName, nullptr);
+        state.setProperty (presetNameProperty, now.presetName, nullptr);
         state.setProperty (presetDirtyProperty, dirty.load(), nullptr);
     }
     else
@@ -98,8 +97,8 @@ int ApvtsPresetHost::getNumHostPrograms() const
 
 int ApvtsPresetHost::getCurrentHostProgram()
 {
-    current.resolve();
-    const int index = programs.indexOf (*banks, current.getBankIndex(), current.getPresetIndex());
+    const auto now = current.resolve();
+    const int index = programs.indexOf (*banks, now.bankIndex, now.presetIndex);
 
     if (index >= 0)
         programs.setLastIndex (index);
@@ -119,10 +118,10 @@ void ApvtsPresetHost::setCurrentHostProgram (int index)
     if (bankIndex < 0 || presetIndex < 0)
         return;
 
-    current.resolve();
+    const auto now = current.resolve();
 
     // Choosing the current program again keeps any edits made since.
-    if (bankIndex == current.getBankIndex() && presetIndex == current.getPresetIndex())
+    if (bankIndex == now.bankIndex && presetIndex == now.presetIndex)
         return;
 
     loadPreset (bankIndex, presetIndex);
@@ -208,14 +207,12 @@ void ApvtsPresetHost::setCurrentPresetByName (const juce::String& bankName, cons
 
 int ApvtsPresetHost::getCurrentBankIndex()
 {
-    current.resolve();
-    return current.getBankIndex();
+    return current.resolve().bankIndex;
 }
 
 int ApvtsPresetHost::getCurrentPresetIndex()
 {
-    current.resolve();
-    return current.getPresetIndex();
+    return current.resolve().presetIndex;
 }
 
 //==============================================================================

@@ -53,8 +53,8 @@ public:
     void setCurrentPresetByName (const juce::String& bankName, const juce::String& presetName) override;
     int getCurrentBankIndex() override;
     int getCurrentPresetIndex() override;
-    juce::String getCurrentBankName() override          { return current.getBankName(); }
-    juce::String getCurrentPresetName() override        { return current.getPresetName(); }
+    juce::String getCurrentBankName() override          { return current.get().bankName; }
+    juce::String getCurrentPresetName() override        { return current.get().presetName; }
     void addExtraPresetValues (juce::StringPairArray&) override {}
     juce::String getFxChainState() override             { return {}; }
     juce::String getExtraTextA() override               { return {}; }

@@ -1,60 +1,91 @@
 #include "presets/PresetRef.h"
+#include <optional>
 
 namespace orv
 {
+namespace
+{
+    // Where the names are found now; the cached indices when they still point
+    // at the names. Called with the collection's lock held.
+    void locate (const SharedBanks& banks, PresetRef::Names& names)
+    {
+        if (names.bankName.isEmpty() || names.presetName.isEmpty())
+        {
+            names.bankIndex = names.presetIndex = -1;
+            return;
+        }
+
+        if (names.bankIndex >= 0 && names.presetIndex >= 0
+             && banks.getBankName (names.bankIndex) == names.bankName
+             && names.presetIndex < banks.getNumPresets (names.bankIndex)
+             && banks.getPresetName (names.bankIndex, names.presetIndex) == names.presetName)
+            return;
+
+        std::tie (names.bankIndex, names.presetIndex) = banks.locatePreset (names.bankName, names.presetName);
+    }
+}
+
 void PresetRef::setByName (const juce::String& newBankName, const juce::String& newPresetName)
 {
-    bankName = newBankName;
-    presetName = newPresetName;
-    bankIndex = -1;
-    presetIndex = -1;
-    resolve();
+    Names found { newBankName, newPresetName, -1, -1 };
+    std::optional<juce::ScopedLock> collectionLock;
+
+    if (banks != nullptr)
+    {
+        collectionLock.emplace (banks->lock);
+        locate (*banks, found);
+    }
+
+    const juce::ScopedLock sl (lock);
+    names = found;
 }
 
 void PresetRef::setByIndex (int newBankIndex, int newPresetIndex)
 {
-    juce::String foundBank, foundPreset;
+    Names found;
+    std::optional<juce::ScopedLock> collectionLock;
 
     if (banks != nullptr)
     {
-        const juce::ScopedLock sl (banks->lock);
-        foundBank = banks->getBankName (newBankIndex);
-        foundPreset = banks->getPresetName (newBankIndex, newPresetIndex);
+        collectionLock.emplace (banks->lock);
+        found.bankName = banks->getBankName (newBankIndex);
+        found.presetName = banks->getPresetName (newBankIndex, newPresetIndex);
     }
 
-    if (foundBank.isNotEmpty() && foundPreset.isNotEmpty())
+    if (found.bankName.isNotEmpty() && found.presetName.isNotEmpty())
     {
-        bankName = foundBank;
-        presetName = foundPreset;
-        bankIndex = newBankIndex;
-        presetIndex = newPresetIndex;
+        found.bankIndex = newBankIndex;
+        found.presetIndex = newPresetIndex;
     }
     else
     {
-        bankName.clear();
-        presetName.clear();
-        bankIndex = -1;
-        presetIndex = -1;
+        found = {};
     }
+
+    const juce::ScopedLock sl (lock);
+    names = found;
 }
 
-void PresetRef::resolve()
+PresetRef::Names PresetRef::resolve()
 {
-    if (bankName.isEmpty() || presetName.isEmpty() || banks == nullptr)
-    {
-        bankIndex = -1;
-        presetIndex = -1;
-        return;
-    }
+    std::optional<juce::ScopedLock> collectionLock;
 
-    const juce::ScopedLock sl (banks->lock);
+    if (banks != nullptr)
+        collectionLock.emplace (banks->lock);
 
-    if (bankIndex >= 0 && presetIndex >= 0
-         && banks->getBankName (bankIndex) == bankName
-         && presetIndex < banks->getNumPresets (bankIndex)
-         && banks->getPresetName (bankIndex, presetIndex) == presetName)
-        return;
+    const juce::ScopedLock sl (lock);
 
-    std::tie (bankIndex, presetIndex) = banks->locatePreset (bankName, presetName);
+    if (banks != nullptr)
+        locate (*banks, names);
+    else
+        names.bankIndex = names.presetIndex = -1;
+
+    return names;
+}
+
+PresetRef::Names PresetRef::get() const
+{
+    const juce::ScopedLock sl (lock);
+    return names;
 }
 }

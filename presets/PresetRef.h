@@ -10,6 +10,12 @@ namespace orv
 class PresetRef
 {
 public:
+    struct Names
+    {
+        juce::String bankName, presetName;
+        int bankIndex = -1, presetIndex = -1;
+    };
+
     void setBanks (SharedBanks* collection) noexcept   { banks = collection; }
 
     // Stores both names and looks them up.
@@ -19,19 +25,17 @@ public:
     // index points at nothing.
     void setByIndex (int newBankIndex, int newPresetIndex);
 
-    // Brings the indices in line with the names: -1 when no such preset exists.
-    void resolve();
+    // Brings the indices in line with the names (-1 when no such preset
+    // exists) and returns the result.
+    Names resolve();
 
-    const juce::String& getBankName() const noexcept   { return bankName; }
-    const juce::String& getPresetName() const noexcept { return presetName; }
-    int getBankIndex() const noexcept                  { return bankIndex; }
-    int getPresetIndex() const noexcept                { return presetIndex; }
+    // A copy: the host's thread may change the reference (program changes,
+    // state restores) while the editor reads it on the message thread.
+    Names get() const;
 
 private:
     SharedBanks* banks = nullptr;
-    juce::String bankName;
-    juce::String presetName;
-    int bankIndex = -1;
-    int presetIndex = -1;
+    juce::CriticalSection lock; // taken after the collection's lock, never before
+    Names names;
 };
 }

@@ -50,3 +50,45 @@ TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
     EXPECT_FALSE (p.loading.load());
     EXPECT_EQ (p.getCurrentBankName(), "Factory");
 }
+
+// A host may restore states and change programs on a thread of its own while
+// the editor's preset bar reads the current preset on the message thread.
+TEST (PresetHostThreads, CurrentPresetReadWhileTheHostChangesIt)
+{
+    PresetTestBanks folders;
+    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+        { { "A", {} }, { "Longer preset name B", {} }, { "C", {} } });
+
+    OrviProcessor p;
+    juce::MemoryBlock states[2];
+    p.setCurrentProgram (0);
+    p.getStateInformation (states[0]);
+    p.setCurrentProgram (1);
+    p.getStateInformation (states[1]);
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto& state = states[i % 2];
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            p.setCurrentProgram (i % 3);
+            p.loadPreset (-1, 0);
+        }
+        stop = true;
+    });
+
+    const juce::StringArray expected { "", "A", "Longer preset name B", "C" };
+    int unexpected = 0;
+    while (! stop.load())
+    {
+        const auto name = p.getCurrentPresetName();
+        const auto index = p.getCurrentPresetIndex();
+        unexpected += expected.contains (name) ? 0 : 1;
+        unexpected += juce::isPositiveAndBelow (index + 1, 4) ? 0 : 1;
+    }
+    host.join();
+
+    EXPECT_EQ (unexpected, 0);
+}
