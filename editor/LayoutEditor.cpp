@@ -195,8 +195,7 @@ void LayoutEditor::paint (juce::Graphics& g)
     }
 
     const auto& background = skinImages[(size_t) spec.backgroundIndex];
-    g.drawImage (background.image, 0, 0, background.width, background.frameHeight,
-                 0, 0, background.width, background.frameHeight, false);
+    drawSkinFrame (g, background.image, background, 0, { 0, 0, background.width, background.frameHeight });
     paintLabels (g);
 }
 

@@ -10,6 +10,13 @@ int skinUserCount = 0;
 const juce::Identifier paramPropertyId ("orvParam");
 const juce::Identifier dimPropertyId ("orvDim");
 
+void drawSkinFrame (juce::Graphics& g, const juce::Image& strip, const SkinImage& geometry, int frame,
+                    juce::Rectangle<int> dest)
+{
+    g.drawImage (strip, dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
+                 0, frame * geometry.frameHeight, geometry.width, geometry.frameHeight, false);
+}
+
 juce::File findSkinFile()
 {
     const auto moduleFolder = platform::getModuleFile().getParentDirectory();

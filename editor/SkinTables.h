@@ -17,6 +17,11 @@ namespace orv
         int numFrames = 1;
     };
 
+    // Draws frame `frame` of `strip` into dest, scaled when the sizes differ.
+    // `strip` is the entry's own image or a tinted copy with its geometry.
+    void drawSkinFrame (juce::Graphics&, const juce::Image& strip, const SkinImage& geometry, int frame,
+                        juce::Rectangle<int> dest);
+
     extern std::vector<SkinImage> skinImages;
     extern juce::Typeface::Ptr skinTypeface;
     extern int skinUserCount;

@@ -1,15 +1,6 @@
 #include "editor/WidgetLookAndFeel.h"
 #include "editor/SkinnedWidgets.h"
 
-namespace
-{
-    void drawFrame (juce::Graphics& g, const juce::Image& strip, int frameWidth, int frameHeight, int frame,
-                    int x, int y, int w, int h)
-    {
-        g.drawImage (strip, x, y, w, h, 0, frame * frameHeight, frameWidth, frameHeight, false);
-    }
-}
-
 int WidgetLookAndFeel::frameForPosition (int numFrames, float proportion)
 {
     return juce::roundToInt ((float) (numFrames - 1) * proportion);
@@ -26,7 +17,7 @@ void WidgetLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
         g.setOpacity (0.32f);
 
     const auto& strip = widget.tinted.isValid() ? widget.tinted : img.image;
-    drawFrame (g, strip, img.width, img.frameHeight, frame, x, y, width, height);
+    orv::drawSkinFrame (g, strip, img, frame, { x, y, width, height });
 }
 
 void WidgetLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int, float sliderPos,
@@ -35,7 +26,7 @@ void WidgetLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     auto& widget = static_cast<Widget&> (slider);
     const auto& img = orv::skinImages[(size_t) widget.imageIndex];
     const int top = (int) ((float) y + sliderPos - (float) img.frameHeight - 3.0f);
-    drawFrame (g, img.image, img.width, img.frameHeight, 0, x, top, width, img.frameHeight);
+    orv::drawSkinFrame (g, img.image, img, 0, { x, top, width, img.frameHeight });
 }
 
 int WidgetLookAndFeel::getSliderThumbRadius (juce::Slider&)
@@ -66,7 +57,7 @@ void WidgetLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto& img = orv::skinImages[(size_t) btn.imageIndex];
     const int frame = btn.invert ^ (btn.getToggleState() ? 1 : 0);
 
-    drawFrame (g, img.image, img.width, img.frameHeight, frame, 0, 0, img.width, img.frameHeight);
+    orv::drawSkinFrame (g, img.image, img, frame, { 0, 0, img.width, img.frameHeight });
     btn.applyLinks();
 }
 
@@ -80,7 +71,7 @@ void WidgetLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     g.setColour (isHighlighted ? juce::Colour (0xff22233d)
                                : (frame % 2 != 0 ? juce::Colour (0xff242424) : juce::Colour (0xff1b1b1b)));
     g.fillRect (area);
-    drawFrame (g, img.image, img.width, img.frameHeight, frame, 4, 4, img.width, img.frameHeight);
+    orv::drawSkinFrame (g, img.image, img, frame, { 4, 4, img.width, img.frameHeight });
 }
 
 void WidgetLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool, int, int& idealWidth,
@@ -102,7 +93,7 @@ void WidgetLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int, in
         g.setOpacity (0.32f);
 
     // With nothing selected (-1) the source lies above the strip: nothing shows.
-    drawFrame (g, img.image, img.width, img.frameHeight, box.getSelectedItemIndex(), 0, 0, img.width, img.frameHeight);
+    orv::drawSkinFrame (g, img.image, img, box.getSelectedItemIndex(), { 0, 0, img.width, img.frameHeight });
 }
 
 void WidgetLookAndFeel::positionComboBoxText (juce::ComboBox&, juce::Label& label)
@@ -147,7 +138,7 @@ void Widget7SegLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, i
     const auto frames = digitFrames (digits, slider.getValue());
 
     for (int i = 0; i < digits; ++i)
-        drawFrame (g, img.image, img.width, img.frameHeight, frames[(size_t) i], x + i * img.width, y, img.width, height);
+        orv::drawSkinFrame (g, img.image, img, frames[(size_t) i], { x + i * img.width, y, img.width, height });
 }
 
 void Widget7SegLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,

@@ -364,6 +364,11 @@ juce::String SharedBanks::sanitiseBankFileName (const juce::String& name)
     return name.replaceCharacters (" /\\:*?\"<>|", "__________");
 }
 
+juce::String SharedBanks::asFolderRelative (const juce::String& fileName)
+{
+    return "./" + fileName;
+}
+
 int SharedBanks::createUserBank (const juce::String& name, const juce::File& folder, juce::String& error)
 {
     const juce::ScopedLock sl (lock);
@@ -378,7 +383,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
     if (fileName.isEmpty())
         fileName = "UserBank";
 
-    const auto file = folder.getChildFile (fileName + ".orv");
+    const auto file = folder.getChildFile (asFolderRelative (fileName + ".orv"));
 
     for (int i = 0; i < banks.size(); ++i)
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))

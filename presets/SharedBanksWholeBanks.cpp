@@ -105,9 +105,8 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     imported->displayName = makeUniqueBankName (name, -1);
     imported->writable = true;
     imported->folderNames = source.folderNames;
-    // The name comes from the imported file: "./" keeps a leading "~" from
-    // being read as a home folder, so the file always lands in the user folder.
-    imported->file = userFolder.getNonexistentChildFile ("./" + sanitiseBankFileName (imported->displayName), ".orv", false);
+    imported->file = userFolder.getNonexistentChildFile (asFolderRelative (sanitiseBankFileName (imported->displayName)),
+                                                         ".orv", false);
 
     // Every preset is read before anything is written: a bank that cannot be
     // read in full leaves no file behind.

@@ -48,6 +48,11 @@ TEST_F (Banks, CreateFileNames)
         { "a b/c\\d:e*f?g\"h<i>j|k", "a_b_c_d_e_f_g_h_i_j_k.orv", "a b/c\\d:e*f?g\"h<i>j|k" },
         { "v1.2 (x)", "v1.2_(x).orv", "v1.2 (x)" },
         { "/", "_.orv", "/" },
+        // A leading "~" must not lead out of the folder (home or working folder).
+        { "~", "~.orv", "~" },
+        { "~/Home", "~_Home.orv", "~/Home" },
+        { "~root", "~root.orv", "~root" },
+        { "..", "...orv", ".." },
     };
 
     for (const auto& c : cases)
@@ -55,7 +60,9 @@ TEST_F (Banks, CreateFileNames)
         juce::String error;
         const auto index = banks.createUserBank (c.name, user, error);
         ASSERT_GE (index, 0) << c.name << ": " << error;
-        EXPECT_EQ (banks.banks[index]->file.getFileName(), c.fileName);
+        const juce::File expected (user.getFullPathName() + "/" + c.fileName);
+        EXPECT_EQ (banks.banks[index]->file, expected);
+        EXPECT_TRUE (expected.existsAsFile()) << c.name;
         EXPECT_EQ (banks.banks[index]->displayName, c.displayName);
     }
     EXPECT_EQ (entryText (user.getChildFile ("UserBank.orv"), "__PRESET_META__"),

@@ -455,6 +455,114 @@ TEST_F (EditorTest, FrameworkHandlesUnknownParametersAndWidgets)
     EXPECT_EQ (editor.getCustomWidgetName (2), "");
 }
 
+namespace
+{
+    // A self-toggling button whose state drives two linked components and the
+    // overlay labels (which this product never uses itself).
+    class LabelledEditor : public orv::LayoutEditor
+    {
+    public:
+        explicit LabelledEditor (juce::AudioProcessor& p) : orv::LayoutEditor (p)
+        {
+            auto guiSpec = OrviEditor::guiSpec;
+            guiSpec.buttonCount = 2;   // slot 1 stays empty
+            guiSpec.visibilityLinkCount = 1;
+            initialiseLayout (guiSpec);
+        }
+
+        void createLayout() override
+        {
+            addButton (0, {}, 900, 96, OrviEditor::powerButtonImage);
+            addSlider (3, { -1, "ls_q" }, 58, 265, OrviEditor::smallKnobImage);
+            addChildComponent (whenOn);
+            addChildComponent (whenOff);
+            visibilityLinks[0] = { buttons[0].get(), &whenOn, &whenOff };
+            buttons[0]->links[0] = &visibilityLinks[0];
+
+            const auto add = [this] (const char* text, int x, int y, int linked, int showWhen, bool centred)
+            { overlayLabels.push_back ({ text, x, y, 14.0f, juce::Colours::white, linked, showWhen, centred }); };
+            add ("Always", 420, 100, -1, 1, false);
+            add ("On", 420, 130, 0, 1, false);
+            add ("Off", 420, 160, 0, 0, false);
+            add ("Empty", 420, 190, 1, 1, false);
+            add ("Beyond", 420, 220, 5, 1, false);
+            add ("Two", 420, 250, 0, 2, false);
+            add ("Centre", 620, 100, -1, 0, true);
+        }
+
+        juce::Component whenOn, whenOff;
+    };
+
+    // Columns of the 80 x 14 box around (x, y) where the editor differs from
+    // the bare panel: {first, last}, or {-1, -1} when nothing was drawn there.
+    std::pair<int, int> drawnColumns (const juce::Image& shot, int x, int y)
+    {
+        const auto& panel = orv::skinImages[OrviEditor::panelImage].image;
+        int first = -1, last = -1;
+        for (int px = x - 40; px < x + 80; ++px)
+            for (int py = y - 7; py < y + 7; ++py)
+                if (shot.getPixelAt (px, py) != panel.getPixelAt (px, py))
+                {
+                    if (first < 0)
+                        first = px;
+                    last = px;
+                }
+        return { first, last };
+    }
+}
+
+TEST_F (EditorTest, OverlayLabelsAndVisibilityLinksFollowTheirButton)
+{
+    LabelledEditor editor (processor);
+    ASSERT_TRUE (editor.isSkinLoaded());
+    auto* button = editor.getButton (0);
+    ASSERT_FALSE (button->getToggleState());
+
+    // Links are applied once the layout is built.
+    EXPECT_FALSE (editor.whenOn.isVisible());
+    EXPECT_TRUE (editor.whenOff.isVisible());
+
+    struct Label { int y; bool drawnWhenOff, drawnWhenOn; };
+    const Label labels[] = {
+        { 100, true, true },     // not linked
+        { 130, false, true },    // shown while on
+        { 160, true, false },    // shown while off
+        { 190, false, false },   // linked to an empty slot
+        { 220, false, false },   // linked beyond the slots
+        { 250, false, false },   // showWhen neither 0 nor 1
+    };
+
+    auto shot = snapshot (editor);
+    for (const auto& label : labels)
+        EXPECT_EQ (drawnColumns (shot, 420, label.y).first >= 0, label.drawnWhenOff) << label.y;
+
+    // Left-justified text starts at x; centred text is centred on x.
+    const auto left = drawnColumns (shot, 420, 100);
+    EXPECT_GE (left.first, 420);
+    EXPECT_LE (left.first, 423);
+    const auto centred = drawnColumns (shot, 620, 100);
+    EXPECT_NEAR ((centred.first + centred.second) / 2.0, 620.0, 2.0);
+
+    // Drawing the button re-applies its links from its own state.
+    button->setToggleState (true, juce::sendNotificationSync);
+    snapshot (*button);
+    EXPECT_TRUE (editor.whenOn.isVisible());
+    EXPECT_FALSE (editor.whenOff.isVisible());
+
+    shot = snapshot (editor);
+    for (const auto& label : labels)
+        EXPECT_EQ (drawnColumns (shot, 420, label.y).first >= 0, label.drawnWhenOn) << label.y;
+
+    // Tints reach only slots that hold a knob.
+    editor.setSliderTint (-1, 90.0f, 1.2f, 1.2f);
+    editor.setSliderTint (0, 90.0f, 1.2f, 1.2f);
+    editor.setSliderTint (14, 90.0f, 1.2f, 1.2f);
+    EXPECT_TRUE (orv::tintCache().empty());
+    editor.setSliderTint (3, -8.0f, 1.1f, 1.15f);
+    EXPECT_TRUE (editor.getSlider (3)->tinted.isValid());
+    EXPECT_EQ (orv::tintCache().size(), 1u);
+}
+
 TEST_F (EditorTest, PopupItemCodesPickImageAndFrame)
 {
     OrviEditor editor (processor);
