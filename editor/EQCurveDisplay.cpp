@@ -45,8 +45,8 @@ juce::String dbLabel (int db)
 EQCurveDisplay::EQCurveDisplay (OrviProcessor& p)
     : processor (p)
 {
-    struct Spec { const char* label; const char* freq; const char* gain; const char* q; juce::uint32 colour; };
-    static constexpr Spec specs[] = {
+    struct BandSetup { const char* label; const char* freq; const char* gain; const char* q; juce::uint32 colour; };
+    static constexpr BandSetup setups[] = {
         { "LS", "ls_freq", "ls_gain", "ls_q", 0xff4a90d9 },
         { "1",  "b1_freq", "b1_gain", "b1_q", 0xfff5a623 },
         { "2",  "b2_freq", "b2_gain", "b2_q", 0xffe0533d },
@@ -56,11 +56,11 @@ EQCurveDisplay::EQCurveDisplay (OrviProcessor& p)
     for (size_t i = 0; i < bands.size(); ++i)
     {
         auto& b = bands[i];
-        b.label = specs[i].label;
-        b.frequency = processor.parameters.getParameter (specs[i].freq);
-        b.gain = processor.parameters.getParameter (specs[i].gain);
-        b.q = processor.parameters.getParameter (specs[i].q);
-        b.colour = specs[i].colour;
+        b.label = setups[i].label;
+        b.frequency = processor.parameters.getParameter (setups[i].freq);
+        b.gain = processor.parameters.getParameter (setups[i].gain);
+        b.q = processor.parameters.getParameter (setups[i].q);
+        b.colour = setups[i].colour;
     }
 
     startTimer (33);

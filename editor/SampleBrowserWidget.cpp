@@ -14,19 +14,22 @@ namespace
     constexpr int scrollIntervalMs = 30;
     constexpr float scrollStep = 1.0f / 300.0f;   // one sweep there and back in 300 ticks
 
+    // The skin image at an index, or null when the skin has none there.
+    const orv::SkinImage* findSkinImage (int imageIndex)
+    {
+        if (! juce::isPositiveAndBelow (imageIndex, (int) orv::skinImages.size()))
+            return nullptr;
+
+        const auto& skin = orv::skinImages[(size_t) imageIndex];
+        return skin.image.isNull() ? nullptr : &skin;
+    }
+
     // Draws frame `frame` of a skin strip scaled into a rectangle; a missing
     // image draws nothing.
     void drawSkinFrame (juce::Graphics& g, int imageIndex, int frame, juce::Rectangle<int> dest)
     {
-        if (! juce::isPositiveAndBelow (imageIndex, (int) orv::skinImages.size()))
-            return;
-
-        const auto& skin = orv::skinImages[(size_t) imageIndex];
-
-        if (skin.image.isNull())
-            return;
-
-        orv::drawSkinFrame (g, skin.image, skin, frame, dest);
+        if (const auto* skin = findSkinImage (imageIndex))
+            orv::drawSkinFrame (g, skin->image, *skin, frame, dest);
     }
 }
 
@@ -47,9 +50,11 @@ juce::Font SampleBrowserWidget::getTextFont() const
     return orv::getSkinFont ((float) fontHeight);
 }
 
-int SampleBrowserWidget::measureText() const
+float SampleBrowserWidget::measureText() const
 {
-    return getTextFont().getStringWidth (text);
+    // The exact width: the rounded-up integer width would end the scroll up
+    // to a pixel short of its far position.
+    return getTextFont().getStringWidthFloat (text);
 }
 
 void SampleBrowserWidget::setText (const juce::String& newText)
@@ -58,7 +63,7 @@ void SampleBrowserWidget::setText (const juce::String& newText)
     scrollPhase = 0.0f;
     scrollOffset = 0.0f;
 
-    if (measureText() > getMaxFittedWidth())
+    if (measureText() > (float) getMaxFittedWidth())
         startTimer (scrollIntervalMs);
     else
         stopTimer();
@@ -120,14 +125,17 @@ void SampleBrowserWidget::mouseUp (const juce::MouseEvent& e)
 
 void SampleBrowserWidget::paint (juce::Graphics& g)
 {
-    drawSkinFrame (g, bgImage, 0, { 0, 0, textWidth, textHeight });
+    // The background is one picture, not a strip: all of it fills the box.
+    if (const auto* bg = findSkinImage (bgImage))
+        g.drawImage (bg->image, 0, 0, textWidth, textHeight,
+                     0, 0, bg->image.getWidth(), bg->image.getHeight());
 
     const auto font = getTextFont();
-    const int w = font.getStringWidth (text);
+    const float w = font.getStringWidthFloat (text);
     g.setFont (font);
     g.setColour (juce::Colour (textColour));
 
-    if (w <= getMaxFittedWidth())
+    if (w <= (float) getMaxFittedWidth())
     {
         g.drawFittedText (text, 7, 0, textWidth - 14, textHeight, juce::Justification::centredLeft, 1);
     }
@@ -135,7 +143,7 @@ void SampleBrowserWidget::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (2, 0, textWidth - 4, textHeight);
-        g.drawText (text, 12 - (int) scrollOffset, 0, w + 10, textHeight, juce::Justification::centredLeft, false);
+        g.drawText (text, 12 - (int) scrollOffset, 0, (int) w + 10, textHeight, juce::Justification::centredLeft, false);
     }
 
     drawSkinFrame (g, prevImage, pressedZone == prevZone ? 1 : 0, getZoneBounds (prevZone));
@@ -157,9 +165,9 @@ void SampleBrowserWidget::paint (juce::Graphics& g)
 
 void SampleBrowserWidget::timerCallback()
 {
-    const int overflow = measureText() - getMaxFittedWidth();
+    const float overflow = measureText() - (float) getMaxFittedWidth();
 
-    if (overflow <= 0)
+    if (overflow <= 0.0f)
     {
         stopTimer();
         scrollOffset = 0.0f;
@@ -171,7 +179,7 @@ void SampleBrowserWidget::timerCallback()
         if (scrollPhase >= 1.0f)
             scrollPhase -= 1.0f;
 
-        scrollOffset = (1.0f - std::cos (juce::MathConstants<float>::twoPi * scrollPhase)) * (float) overflow * 0.5f;
+        scrollOffset = (1.0f - std::cos (juce::MathConstants<float>::twoPi * scrollPhase)) * overflow * 0.5f;
     }
 
     repaint();

@@ -47,7 +47,7 @@ public:
 
 private:
     juce::Font getTextFont() const;
-    int measureText() const;
+    float measureText() const;
     int getMaxFittedWidth() const noexcept { return textWidth - 24; }
 
     const int bgImage, prevImage, nextImage;

@@ -21,7 +21,7 @@ juce::File findSkinFile()
 {
     const auto moduleFolder = platform::getModuleFile().getParentDirectory();
     const juce::File candidates[] = {
-        moduleFolder.getSiblingFile ("Resources").getChildFile ("GUI.orv"),
+        platform::getBundleResourcesFolder().getChildFile ("GUI.orv"),
         moduleFolder.getChildFile ("Resources").getChildFile ("GUI.orv"),
         moduleFolder.getChildFile ("GUI.orv"),
     };

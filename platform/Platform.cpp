@@ -26,6 +26,11 @@ juce::File getModuleFile()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
+juce::File getBundleResourcesFolder()
+{
+    return getModuleFile().getParentDirectory().getSiblingFile ("Resources");
+}
+
 juce::File getLocalAppDataFolder()
 {
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});

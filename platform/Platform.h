@@ -8,6 +8,10 @@ namespace orv::platform
     // skin and the factory banks are found relative to it.
     juce::File getModuleFile();
 
+    // The bundle's resource folder: "Resources" beside the folder that holds
+    // the module (Orvi.vst3/Contents/Resources).
+    juce::File getBundleResourcesFolder();
+
     // Per-user application data: $XDG_DATA_HOME, else ~/.local/share.
     juce::File getLocalAppDataFolder();
 

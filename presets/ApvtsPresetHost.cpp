@@ -56,9 +56,7 @@ juce::File ApvtsPresetHost::getUserPresetsFolder() const
 
 juce::File ApvtsPresetHost::getFactoryPresetsFolder()
 {
-    return platform::getModuleFile().getParentDirectory()
-                                    .getSiblingFile ("Resources")
-                                    .getChildFile ("Presets");
+    return platform::getBundleResourcesFolder().getChildFile ("Presets");
 }
 
 //==============================================================================

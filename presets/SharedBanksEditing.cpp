@@ -62,9 +62,22 @@ namespace
         return name.substring (prefix.length());
     }
 
-    bool isPresetIndexValid (const PresetBank& bank, int presetIndex)
+    // The bank of an operation on one of its presets: writable and holding
+    // that preset, else null with the message of the first failing check.
+    PresetBank* findWritablePreset (SharedBanks& banks, int bankIndex, int presetIndex, juce::String& error)
     {
-        return juce::isPositiveAndBelow (presetIndex, bank.presets.size());
+        if (! banks.checkWritable (bankIndex, error))
+            return nullptr;
+
+        auto* bank = banks.banks[bankIndex];
+
+        if (! juce::isPositiveAndBelow (presetIndex, bank->presets.size()))
+        {
+            error = "Preset index out of range.";
+            return nullptr;
+        }
+
+        return bank;
     }
 
     void appendPreset (PresetBank& bank, const juce::String& name, const juce::var& object)
@@ -92,20 +105,14 @@ bool SharedBanks::overwritePreset (int bankIndex, int presetIndex,
 {
     const juce::ScopedLock sl (lock);
 
-    if (! checkWritable (bankIndex, error))
+    auto* bank = findWritablePreset (*this, bankIndex, presetIndex, error);
+
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks[bankIndex];
-
-    if (! isPresetIndexValid (bank, presetIndex))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    bank.presetCache.set (presetIndex, makePresetObject (bank.presets.getReference (presetIndex).name,
-                                                         makeParams (values)));
-    return saveBank (bank, error);
+    bank->presetCache.set (presetIndex, makePresetObject (bank->presets.getReference (presetIndex).name,
+                                                          makeParams (values)));
+    return saveBank (*bank, error);
 }
 
 bool SharedBanks::copyPreset (int sourceBankIndex, int sourcePresetIndex, int destBankIndex,
@@ -139,20 +146,14 @@ bool SharedBanks::deletePreset (int bankIndex, int presetIndex, juce::String& er
 {
     const juce::ScopedLock sl (lock);
 
-    if (! checkWritable (bankIndex, error))
+    auto* bank = findWritablePreset (*this, bankIndex, presetIndex, error);
+
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks[bankIndex];
-
-    if (! isPresetIndexValid (bank, presetIndex))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    bank.presets.remove (presetIndex);
-    bank.presetCache.remove (presetIndex);
-    return saveBank (bank, error);
+    bank->presets.remove (presetIndex);
+    bank->presetCache.remove (presetIndex);
+    return saveBank (*bank, error);
 }
 
 bool SharedBanks::renamePreset (int bankIndex, int presetIndex,
@@ -160,20 +161,14 @@ bool SharedBanks::renamePreset (int bankIndex, int presetIndex,
 {
     const juce::ScopedLock sl (lock);
 
-    if (! checkWritable (bankIndex, error))
+    auto* bank = findWritablePreset (*this, bankIndex, presetIndex, error);
+
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks[bankIndex];
-
-    if (! isPresetIndexValid (bank, presetIndex))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    bank.presets.getReference (presetIndex).name = newName;
-    setCachedName (bank.presetCache[presetIndex], newName);
-    return saveBank (bank, error);
+    bank->presets.getReference (presetIndex).name = newName;
+    setCachedName (bank->presetCache[presetIndex], newName);
+    return saveBank (*bank, error);
 }
 
 bool SharedBanks::createFolder (int bankIndex, const juce::String& path, juce::String& error)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "editor/SampleBrowserWidget.h"
 #include "editor/SkinTables.h"
+#include <cmath>
 
 namespace
 {
@@ -34,7 +35,15 @@ namespace
     void press (SampleBrowserWidget& w, int x, int y, juce::ModifierKeys mods = left) { w.mouseDown (mouseAt (w, x, y, mods)); }
     void release (SampleBrowserWidget& w, int x, int y, juce::ModifierKeys mods = left) { w.mouseUp (mouseAt (w, x, y, mods)); }
 
-    int widthOf (const juce::String& s) { return orv::getSkinFont (12.0f).getStringWidth (s); }
+    float widthOf (const juce::String& s) { return orv::getSkinFont (12.0f).getStringWidthFloat (s); }
+
+    juce::Image render (SampleBrowserWidget& w)
+    {
+        juce::Image image (juce::Image::ARGB, w.getWidth(), w.getHeight(), true);
+        juce::Graphics g (image);
+        w.paintEntireComponent (g, true);
+        return image;
+    }
 }
 
 TEST (SampleBrowserWidget, SizeAndZonesWithAndWithoutExtraButton)
@@ -133,7 +142,7 @@ TEST (SampleBrowserWidget, EmptyCallbacksAreNotCalled)
 TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
 {
     const juce::String text ("A preset name of some length");
-    const int width = widthOf (text);
+    const int width = (int) std::ceil (widthOf (text));   // the narrowest box it fits unscrolled
 
     SampleBrowserWidget exact (4, 5, 6, width + 24, 24, 24, 12, true);
     exact.setText (text);
@@ -147,10 +156,25 @@ TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
 
 TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
 {
-    const juce::String text ("Mastering/A very long preset name that cannot fit");
+    // A text of fractional width, so that the far end tells the exact width
+    // from a rounded one (which one that is depends on the installed fonts).
+    juce::String text;
+    for (const auto* candidate : { "Mastering/A very long preset name that cannot fit",
+                                   "Another rather long preset name, wider than the box",
+                                   "Pads and textures: a slow evolving choir of strings" })
+    {
+        const float width = widthOf (candidate);
+        if (std::abs (width - std::round (width)) > 0.05f)
+        {
+            text = candidate;
+            break;
+        }
+    }
+    ASSERT_TRUE (text.isNotEmpty());
+
     const int textWidth = 196;
-    const int overflow = widthOf (text) - (textWidth - 24);
-    ASSERT_GT (overflow, 10);
+    const float overflow = widthOf (text) - (float) (textWidth - 24);
+    ASSERT_GT (overflow, 10.0f);
 
     SampleBrowserWidget w (4, 5, 6, textWidth, 24, 24, 12, true);
     w.setText (text);
@@ -168,12 +192,12 @@ TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
         }
         if (tick == 150)
         {
-            EXPECT_NEAR (w.getScrollOffset(), (float) overflow, 0.01f);
+            EXPECT_NEAR (w.getScrollOffset(), overflow, 0.01f);
         }
     }
 
     EXPECT_NEAR (w.getScrollOffset(), 0.0f, 0.01f);
-    EXPECT_LE (largest, (float) overflow + 0.001f);
+    EXPECT_LE (largest, overflow + 0.001f);
 }
 
 TEST (SampleBrowserWidget, ShortTextStopsTheScroll)
@@ -195,15 +219,7 @@ TEST (SampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     w.setText ("Init");
 
-    const auto render = [&w]
-    {
-        juce::Image image (juce::Image::ARGB, w.getWidth(), w.getHeight(), true);
-        juce::Graphics g (image);
-        w.paintEntireComponent (g, true);
-        return image;
-    };
-
-    auto image = render();
+    auto image = render (w);
     int firstTextColumn = -1;
     for (int x = 0; x < 196 && firstTextColumn < 0; ++x)
         for (int y = 0; y < 24; ++y)
@@ -218,7 +234,50 @@ TEST (SampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
     EXPECT_EQ (image.getPixelAt (256, 0).getARGB(), 0xff506880u);     // the outline
 
     press (w, 260, 10);
-    image = render();
+    image = render (w);
     EXPECT_EQ (image.getPixelAt (256 + 3, 3).getARGB(), 0xff3a5070u);
+    release (w, 400, 10);
+}
+
+TEST (SampleBrowserWidget, BackgroundIsTheWholeImageAndButtonsShowTheirPressedFrame)
+{
+    ASSERT_TRUE (orv::skinImages.empty());
+
+    // Two-row pictures: the background's rows must both show, scaled into the
+    // box; a button strip shows one row per state.
+    const auto twoRows = [] (juce::Colour top, juce::Colour bottom)
+    {
+        orv::SkinImage skin;
+        skin.image = juce::Image (juce::Image::ARGB, 8, 16, true);
+        skin.image.clear ({ 0, 0, 8, 8 }, top);
+        skin.image.clear ({ 0, 8, 8, 8 }, bottom);
+        skin.width = 8;
+        skin.frameHeight = 8;
+        skin.numFrames = 2;
+        return skin;
+    };
+
+    struct SkinInstalled
+    {
+        SkinInstalled() { orv::skinImages.resize (7); }
+        ~SkinInstalled() { orv::skinImages.clear(); }
+    } installed;
+
+    orv::skinImages[4] = twoRows (juce::Colours::red, juce::Colours::blue);
+    orv::skinImages[5] = twoRows (juce::Colours::green, juce::Colours::yellow);
+    orv::skinImages[6] = twoRows (juce::Colours::green, juce::Colours::yellow);
+
+    SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
+    w.setText ({});
+
+    auto image = render (w);
+    EXPECT_EQ (image.getPixelAt (100, 2).getARGB(), juce::Colours::red.getARGB());
+    EXPECT_EQ (image.getPixelAt (100, 21).getARGB(), juce::Colours::blue.getARGB());
+    EXPECT_EQ (image.getPixelAt (212, 21).getARGB(), juce::Colours::green.getARGB());
+
+    press (w, 210, 10);
+    image = render (w);
+    EXPECT_EQ (image.getPixelAt (212, 2).getARGB(), juce::Colours::yellow.getARGB());
+    EXPECT_EQ (image.getPixelAt (240, 2).getARGB(), juce::Colours::green.getARGB());
     release (w, 400, 10);
 }
