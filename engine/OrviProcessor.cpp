@@ -125,7 +125,7 @@ void OrviProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     for (int i = 0; i < ParameterSmoothers::numSmoothed; ++i)
-        smoothers.values[(size_t) i].setTargetValue (parameterValues[(size_t) i]->load (std::memory_order_relaxed));
+        smoothers.setTarget (i, parameterValues[(size_t) i]->load (std::memory_order_relaxed));
 
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();

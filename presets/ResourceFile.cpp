@@ -136,11 +136,12 @@ bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger&
 
 juce::File temporaryFileFor (const juce::File& target)
 {
-    auto temp = target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp");
+    const auto folder = target.getParentDirectory();
+    auto temp = folder.getChildFile (asFolderRelative (target.getFileNameWithoutExtension() + ".tmp"));
 
     // A target that is itself named *.tmp must never be written in place.
     if (temp == target)
-        temp = target.getSiblingFile (target.getFileName() + ".tmp");
+        temp = folder.getChildFile (asFolderRelative (target.getFileName() + ".tmp"));
 
     return temp;
 }
@@ -161,6 +162,11 @@ bool ResourceEntry::hasName (const juce::String& wanted) const
 {
     const auto* bytes = wanted.toRawUTF8();
     return hasName (bytes, std::strlen (bytes));
+}
+
+juce::String asFolderRelative (const juce::String& fileName)
+{
+    return "./" + fileName;
 }
 
 juce::String resourceDataToString (const juce::MemoryBlock& data)

@@ -364,11 +364,6 @@ juce::String SharedBanks::sanitiseBankFileName (const juce::String& name)
     return name.replaceCharacters (" /\\:*?\"<>|", "__________");
 }
 
-juce::String SharedBanks::asFolderRelative (const juce::String& fileName)
-{
-    return "./" + fileName;
-}
-
 int SharedBanks::createUserBank (const juce::String& name, const juce::File& folder, juce::String& error)
 {
     const juce::ScopedLock sl (lock);

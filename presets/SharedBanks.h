@@ -92,11 +92,6 @@ public:
     // File name of a user bank: the ten characters  /\:*?"<>| become "_".
     static juce::String sanitiseBankFileName (const juce::String& name);
 
-    // A file name made from a bank name, as a path relative to the folder it
-    // goes into: the framework reads a name starting with "~" as a path from
-    // the home folder, so "./" keeps the file inside the folder.
-    static juce::String asFolderRelative (const juce::String& fileName);
-
     //==========================================================================
     juce::OwnedArray<PresetBank> banks;   // list order = bank index
     juce::String publicKey;

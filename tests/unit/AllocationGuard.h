@@ -1,8 +1,10 @@
 #pragma once
 
 // Counts heap allocations and releases made on the calling thread while an
-// AllocationCounter is alive. The test binary replaces the global operator
-// new and delete to make this possible (AllocationGuard.cpp).
+// AllocationCounter is alive, whether they come through operator new or
+// straight from malloc and its kin (as JUCE's HeapBlock does). The test binary
+// replaces the C allocator's entry points to make this possible
+// (AllocationGuard.cpp).
 class AllocationCounter
 {
 public:

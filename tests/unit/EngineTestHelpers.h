@@ -125,10 +125,10 @@ public:
           oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
     {
         oversampler.initProcessing ((size_t) maxBlock);
-        for (size_t i = 0; i < smoothers.size(); ++i)
+        for (size_t i = 0; i < smoothers.values.size(); ++i)
         {
-            smoothers[i].reset (sampleRate, 0.03);
-            smoothers[i].setCurrentAndTargetValue (initial[i]);
+            smoothers.values[i].reset (sampleRate, 0.03);
+            smoothers.values[i].setCurrentAndTargetValue (initial[i]);
         }
         designFixedFilters();
     }
@@ -139,8 +139,8 @@ public:
         const int nch = std::min (buffer.getNumChannels(), 2);
         const int n = buffer.getNumSamples();
 
-        for (size_t i = 0; i < smoothers.size(); ++i)
-            smoothers[i].setTargetValue (params[i]);
+        for (int i = 0; i < ParameterSmoothers::numSmoothed; ++i)
+            smoothers.setTarget (i, params[(size_t) i]);
 
         for (int c = 0; c < nch; ++c)
             for (int i = 0; i < n; ++i)
@@ -149,15 +149,15 @@ public:
         for (int start = 0; start < n; start += subBlockLength)
         {
             const int len = std::min (subBlockLength, n - start);
-            for (auto& s : smoothers)
+            for (auto& s : smoothers.values)
                 s.skip (len);
 
             BiquadCoefficients coeffs[4];
             for (int band = 0; band < 4; ++band)
             {
-                const float f = smoothers[(size_t) band * 3].getCurrentValue();
-                const float g = smoothers[(size_t) band * 3 + 1].getCurrentValue();
-                const float q = smoothers[(size_t) band * 3 + 2].getCurrentValue();
+                const float f = smoothers.values[(size_t) band * 3].getCurrentValue();
+                const float g = smoothers.values[(size_t) band * 3 + 1].getCurrentValue();
+                const float q = smoothers.values[(size_t) band * 3 + 2].getCurrentValue();
                 if (band == 0)      coeffs[band] = makeLowShelfCoefficients (f, g, shelfEffectiveQ (q), fs);
                 else if (band == 3) coeffs[band] = makeHighShelfCoefficients (f, g, shelfEffectiveQ (q), fs);
                 else                coeffs[band] = makePeakingCoefficients (f, g, bellEffectiveQ (q, g), fs);
@@ -213,7 +213,7 @@ private:
 
     double fs;
     int subBlockLength;
-    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 12> smoothers;
+    ParameterSmoothers smoothers;
     BiquadSection hp[2], lp[2], bands[4][2];
     juce::dsp::Oversampling<float> oversampler;
 };

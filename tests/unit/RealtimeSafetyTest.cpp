@@ -13,6 +13,16 @@ TEST (AllocationGuard, CountsAllocationsOnThisThread)
     p.reset();
     EXPECT_EQ (counter.allocations(), 2);
     EXPECT_EQ (counter.releases(), 1);
+
+    // JUCE's buffers allocate with malloc, not operator new.
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MemoryBlock block;
+        block.setSize (1000, true);
+    }
+    EXPECT_EQ (counter.allocations(), 4);
+    EXPECT_EQ (counter.releases(), 3);
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocates)

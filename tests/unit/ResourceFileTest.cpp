@@ -130,18 +130,29 @@ TEST (ResourceFileWriter, EmptyListAndLongNames)
 
 TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
 {
-    TempFolder dir;
-    const auto target = dir.file ("My_Presets.orv");
-    writeBytes (target, bytesOf ("old contents"));
-    writeBytes (dir.file ("My_Presets.tmp"), randomBytes (100000, 2));
+    // The temporary file lies beside the target, also for a name that starts
+    // with "~" (never in a home or the working folder).
+    struct Case { const char* target; const char* temporary; };
+    const Case cases[] { { "My_Presets.orv", "My_Presets.tmp" }, { "~.orv", "~.tmp" }, { "~root.orv", "~root.tmp" } };
 
-    juce::String error;
-    ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("new")) }, error)) << error;
-    EXPECT_FALSE (dir.file ("My_Presets.tmp").exists());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        TempFolder dir;
+        const juce::File target (dir().getFullPathName() + "/" + c.target);
+        const juce::File temporary (dir().getFullPathName() + "/" + c.temporary);
+        writeBytes (target, bytesOf ("old contents"));
+        writeBytes (temporary, randomBytes (100000, 2));
 
-    ResourceFile reader;
-    ASSERT_TRUE (reader.open (target, error));
-    EXPECT_EQ (reader.readEntry ("a", {}), bytesOf ("new"));
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("new")) }, error)) << error;
+        EXPECT_FALSE (temporary.exists());
+        EXPECT_EQ (dir().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        ResourceFile reader;
+        ASSERT_TRUE (reader.open (target, error));
+        EXPECT_EQ (reader.readEntry ("a", {}), bytesOf ("new"));
+    }
 }
 
 TEST (ResourceFileWriter, TargetNamedTmpIsNotWrittenInPlace)

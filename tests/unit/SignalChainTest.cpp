@@ -131,6 +131,45 @@ TEST (SignalChain, BandParametersGlideOverThirtyMilliseconds)
     }
 }
 
+TEST (SignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
+{
+    // A new value within float rounding of the present target (relative
+    // epsilon, or the smallest normal float absolutely) is ignored; any larger
+    // change starts a ramp.
+    const auto up = [] (float x, int ulps) { while (ulps-- > 0) x = std::nextafter (x, 1e30f); return x; };
+    const auto down = [] (float x, int ulps) { while (ulps-- > 0) x = std::nextafter (x, -1e30f); return x; };
+    const float smallest = std::numeric_limits<float>::min();
+
+    struct Case { const char* what; int index; float from, to; bool ramps; };
+    const Case cases[] = {
+        { "Q one step up", 5, 1.1f, up (1.1f, 1), false },
+        { "Q one step down", 5, 1.1f, down (1.1f, 1), false },
+        { "Q three steps up", 5, 1.1f, up (1.1f, 3), true },
+        { "frequency one step up", 3, 1000.0f, up (1000.0f, 1), false },
+        { "frequency four steps up", 3, 1000.0f, up (1000.0f, 4), true },
+        { "gain from 0 by the smallest normal", 1, 0.0f, smallest, false },
+        { "gain from 0 by minus the smallest normal", 1, 0.0f, -smallest, false },
+        { "gain from 0 by eight smallest normals", 1, 0.0f, 8.0f * smallest, true },
+        { "gain by 0.1 dB", 1, 0.0f, 0.1f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrviProcessor p;
+        p.parameterValues[(size_t) c.index]->store (c.from);
+        p.prepareToPlay (48000, 64);
+        p.parameterValues[(size_t) c.index]->store (c.to);
+
+        juce::AudioBuffer<float> b (2, 64);
+        b.clear();
+        process (p, b);
+
+        const auto& smoother = p.smoothers.values[(size_t) c.index];
+        EXPECT_EQ (smoother.isSmoothing(), c.ramps) << c.what;
+        EXPECT_EQ (smoother.getTargetValue(), c.ramps ? c.to : c.from) << c.what;
+    }
+}
+
 TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
 {
     std::mt19937 rng (4);
