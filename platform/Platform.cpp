@@ -45,12 +45,27 @@ juce::File getDocumentsFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
+juce::String asFolderRelative (const juce::String& fileName)
+{
+    return "./" + fileName;
+}
+
 bool moveToTrash (const juce::File& file)
 {
     if (! file.exists())
         return true;
 
-    if (file.moveToTrash() && ! file.exists())
+    // The desktop's trash folder, as the framework finds it; the name in the
+    // trash is made here so that a name starting with "~" stays inside it.
+    juce::File trash ("~/.Trash");
+
+    if (! trash.isDirectory())
+        trash = "~/.local/share/Trash/files";
+
+    if (trash.isDirectory()
+         && file.moveFileTo (trash.getNonexistentChildFile (asFolderRelative (file.getFileNameWithoutExtension()),
+                                                            file.getFileExtension()))
+         && ! file.exists())
         return true;
 
     return file.isDirectory() ? file.deleteRecursively() : file.deleteFile();

@@ -22,6 +22,12 @@ namespace orv::platform
     // no trash to move it to. True when it is gone from its place.
     bool moveToTrash (const juce::File& file);
 
+    // A file name as a path relative to the folder it is joined to: the
+    // framework reads a name starting with "~" as a path from a home folder,
+    // so names made from user input go through this before
+    // File::getChildFile or File::getNonexistentChildFile.
+    juce::String asFolderRelative (const juce::String& fileName);
+
     // Tests point the module file somewhere else; an empty File restores the
     // real one.
     void setModuleFileOverride (const juce::File& file);

@@ -1,4 +1,5 @@
 #include "presets/ResourceFile.h"
+#include "platform/Platform.h"
 #include <juce_cryptography/juce_cryptography.h>
 #include <cstdio>
 
@@ -137,11 +138,11 @@ bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger&
 juce::File temporaryFileFor (const juce::File& target)
 {
     const auto folder = target.getParentDirectory();
-    auto temp = folder.getChildFile (asFolderRelative (target.getFileNameWithoutExtension() + ".tmp"));
+    auto temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileNameWithoutExtension() + ".tmp"));
 
     // A target that is itself named *.tmp must never be written in place.
     if (temp == target)
-        temp = folder.getChildFile (asFolderRelative (target.getFileName() + ".tmp"));
+        temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileName() + ".tmp"));
 
     return temp;
 }
@@ -162,11 +163,6 @@ bool ResourceEntry::hasName (const juce::String& wanted) const
 {
     const auto* bytes = wanted.toRawUTF8();
     return hasName (bytes, std::strlen (bytes));
-}
-
-juce::String asFolderRelative (const juce::String& fileName)
-{
-    return "./" + fileName;
 }
 
 juce::String resourceDataToString (const juce::MemoryBlock& data)

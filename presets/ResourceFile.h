@@ -101,10 +101,5 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 // signature) to a temporary file beside target, then moves it over target.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
-// A file name as a path relative to the folder it is joined to: the framework
-// reads a name starting with "~" as a path from a home folder, so names made
-// from bank names go through this before File::getChildFile.
-juce::String asFolderRelative (const juce::String& fileName);
-
 // Entry bytes as UTF-8 text; never reads past the block, whatever it holds.
 juce::String resourceDataToString (const juce::MemoryBlock& data);

@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "platform/Platform.h"
 
 namespace orv
 {
@@ -378,7 +379,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
     if (fileName.isEmpty())
         fileName = "UserBank";
 
-    const auto file = folder.getChildFile (asFolderRelative (fileName + ".orv"));
+    const auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
 
     for (int i = 0; i < banks.size(); ++i)
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))

@@ -105,7 +105,7 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     imported->displayName = makeUniqueBankName (name, -1);
     imported->writable = true;
     imported->folderNames = source.folderNames;
-    imported->file = userFolder.getNonexistentChildFile (asFolderRelative (sanitiseBankFileName (imported->displayName)),
+    imported->file = userFolder.getNonexistentChildFile (platform::asFolderRelative (sanitiseBankFileName (imported->displayName)),
                                                          ".orv", false);
 
     // Every preset is read before anything is written: a bank that cannot be

@@ -1,41 +1,17 @@
 #include "unit/BankEditingFixture.h"
+#include "unit/ScopedHome.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <cstdlib>
 #include <optional>
 
 using namespace banktest;
 
 namespace
 {
-// Points the home folder (where deleted files go to the trash) somewhere else
-// for the life of the object.
-class ScopedHome
-{
-public:
-    explicit ScopedHome (const juce::File& home)
-    {
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (previous.has_value())
-            setenv ("HOME", previous->c_str(), 1);
-        else
-            unsetenv ("HOME");
-    }
-
-private:
-    std::optional<std::string> previous;
-};
-
 // Marks a folder immutable, so that nothing inside can be removed, renamed or
 // created, not even by root. Cleared again when the object goes.
 class ScopedImmutable

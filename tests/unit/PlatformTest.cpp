@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include "platform/Platform.h"
+#include "unit/ScopedHome.h"
+#include "unit/TempFolder.h"
+
+// Deleted banks go to the desktop's trash; a name from the user must never
+// take the file anywhere else (the framework reads "~..." as a home path).
+TEST (PlatformTrash, MovesFilesIntoTheTrashWhateverTheirNames)
+{
+    const TempFolder dir;
+    const auto trash = dir.file ("home/.local/share/Trash/files");
+    ASSERT_TRUE (trash.createDirectory().wasOk());
+    const ScopedHome home (dir.file ("home"));
+
+    const juce::StringArray names { "Plain.orv", "~Tilde.orv", "~", "~root.orv" };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const auto& name : names)
+        {
+            SCOPED_TRACE (name.toStdString());
+            const auto file = dir().getChildFile (orv::platform::asFolderRelative (name));
+            ASSERT_EQ (file.getParentDirectory(), dir());
+            ASSERT_TRUE (file.replaceWithText ("bank " + name + " " + juce::String (round)));
+
+            EXPECT_TRUE (orv::platform::moveToTrash (file));
+            EXPECT_FALSE (file.exists());
+        }
+    }
+
+    // Every file, both rounds, is in the trash and nowhere else.
+    juce::StringArray contents;
+    for (const auto& f : trash.findChildFiles (juce::File::findFiles, false))
+        contents.add (f.loadFileAsString());
+    contents.sort (false);
+
+    juce::StringArray expected;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& name : names)
+            expected.add ("bank " + name + " " + juce::String (round));
+    expected.sort (false);
+
+    EXPECT_EQ (contents, expected);
+}
+
+TEST (PlatformTrash, DeletesWhenThereIsNoTrash)
+{
+    const TempFolder dir;
+    const ScopedHome home (dir.file ("nohome"));
+    const auto file = dir.file ("Bank.orv");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    EXPECT_TRUE (orv::platform::moveToTrash (file));
+    EXPECT_FALSE (file.exists());
+}
