@@ -4,8 +4,24 @@
 // ordinary one: the preset host shares only its atomic flags across threads.
 #include "PresetTestBanks.h"
 #include "engine/OrviProcessor.h"
+#include <array>
 #include <atomic>
 #include <thread>
+
+namespace
+{
+// The states the host saved with the first and with the second program chosen.
+std::array<juce::MemoryBlock, 2> statesOfFirstTwoPrograms (OrviProcessor& p)
+{
+    std::array<juce::MemoryBlock, 2> states;
+    for (int program = 0; program < 2; ++program)
+    {
+        p.setCurrentProgram (program);
+        p.getStateInformation (states[(size_t) program]);
+    }
+    return states;
+}
+}
 
 TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
 {
@@ -14,11 +30,7 @@ TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
         { { "A", { { "ls_gain", "3" } } }, { "B", { { "hs_gain", "-3" } } }, { "C", {} } });
 
     OrviProcessor p;
-    juce::MemoryBlock states[2];
-    p.setCurrentProgram (0);
-    p.getStateInformation (states[0]);
-    p.setCurrentProgram (1);
-    p.getStateInformation (states[1]);
+    const auto states = statesOfFirstTwoPrograms (p);
 
     std::atomic<bool> stop { false };
     std::thread automation ([&]
@@ -36,7 +48,7 @@ TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
     int programsSeen = 0;
     for (int i = 0; i < 300; ++i)
     {
-        const auto& state = states[i % 2];
+        const auto& state = states[(size_t) (i % 2)];
         p.setStateInformation (state.getData(), (int) state.getSize());
         p.setCurrentProgram (i % 3);
         programsSeen += p.getCurrentProgram() >= 0 ? 1 : 0;
@@ -60,18 +72,14 @@ TEST (PresetHostThreads, CurrentPresetReadWhileTheHostChangesIt)
         { { "A", {} }, { "Longer preset name B", {} }, { "C", {} } });
 
     OrviProcessor p;
-    juce::MemoryBlock states[2];
-    p.setCurrentProgram (0);
-    p.getStateInformation (states[0]);
-    p.setCurrentProgram (1);
-    p.getStateInformation (states[1]);
+    const auto states = statesOfFirstTwoPrograms (p);
 
     std::atomic<bool> stop { false };
     std::thread host ([&]
     {
         for (int i = 0; i < 300; ++i)
         {
-            const auto& state = states[i % 2];
+            const auto& state = states[(size_t) (i % 2)];
             p.setStateInformation (state.getData(), (int) state.getSize());
             p.setCurrentProgram (i % 3);
             p.loadPreset (-1, 0);
