@@ -279,9 +279,6 @@ TEST (Conformance, HostBypassPassesAudioUnchanged)
     EXPECT_EQ (host::getVstId (*hostBypass), 0x62797073u);  // 'byps'
     hostBypass->setValueNotifyingHost (1.0f);
 
-    const auto input = e2e::noise (2, 4800, 0.5f, random);
-    auto audio = input;
-    host::processInBlocks (*plugin, audio, 512);
-    EXPECT_TRUE (e2e::sameSamples (audio, input));
+    EXPECT_TRUE (e2e::passesNoiseUnchanged (*plugin, 512, 9));
     plugin->releaseResources();
 }

@@ -77,4 +77,15 @@ namespace orv::e2e
                 return false;
         return true;
     }
+
+    // Noise through an already prepared plug-in, in blocks of blockSize,
+    // comes out sample for sample as it went in (a bypassed plug-in).
+    inline bool passesNoiseUnchanged (juce::AudioProcessor& plugin, int blockSize, int seed)
+    {
+        juce::Random random (seed);
+        const auto input = noise (2, 4096, 0.5f, random);
+        auto audio = input;
+        host::processInBlocks (plugin, audio, blockSize);
+        return sameSamples (audio, input);
+    }
 }

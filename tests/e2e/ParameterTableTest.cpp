@@ -153,11 +153,7 @@ TEST (Parameters, OwnBypassPassesAudioUnchangedAndSurvivesState)
     EXPECT_EQ (e2e::parameter (*second, "byps").getValue(), 0.0f);
 
     e2e::prepare (*second, 2, 48000.0, 256);
-    juce::Random random (31);
-    const auto input = e2e::noise (2, 4096, 0.5f, random);
-    auto audio = input;
-    host::processInBlocks (*second, audio, 256);
-    EXPECT_TRUE (e2e::sameSamples (audio, input));
+    EXPECT_TRUE (e2e::passesNoiseUnchanged (*second, 256, 31));
     second->releaseResources();
 }
 

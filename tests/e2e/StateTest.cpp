@@ -74,11 +74,7 @@ TEST (State, HostBypassSurvivesSaveAndRestore)
 
     // And it still bypasses: the audio comes out as it went in.
     e2e::prepare (*second, 2, 48000.0, 512);
-    juce::Random random (22);
-    const auto input = e2e::noise (2, 4096, 0.5f, random);
-    auto audio = input;
-    host::processInBlocks (*second, audio, 512);
-    EXPECT_TRUE (e2e::sameSamples (audio, input));
+    EXPECT_TRUE (e2e::passesNoiseUnchanged (*second, 512, 22));
     second->releaseResources();
 }
 
