@@ -9,6 +9,7 @@ packages=(
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth libxtst-dev patch
+    libasound2 libfontconfig1 libfreetype6 libpng16-16
     fonts-dejavu-core
 )
 missing=()
