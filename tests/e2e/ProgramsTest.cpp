@@ -192,8 +192,9 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
     EXPECT_TRUE (xml->getBoolAttribute ("presetDirty"));
 }
 
-// The same holds for a state restored with its preset unmodified, and a
-// modified one stays modified.
+// A restored state keeps its preset's modified flag while the host
+// processes: unmodified stays unmodified, modified stays modified. (A restore
+// reports values that already survive the trip through 0..1.)
 TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
 {
     for (bool modified : { false, true })
