@@ -20,6 +20,7 @@ PresetBar::PresetBar (ApvtsPresetHost& presetHost)
 PresetBar::~PresetBar()
 {
     stopTimer();
+    managerWindow.reset();
 }
 
 std::unique_ptr<SampleBrowserWidget> PresetBar::createWidget()
@@ -64,6 +65,12 @@ void PresetBar::showMenu()
 
 void PresetBar::openPresetManager()
 {
-    // The preset-manager window opens from here.
+    if (managerWindow == nullptr)
+    {
+        managerWindow = std::make_unique<PresetManagerWindow> (host);
+        managerWindow->onChange = [this] { refresh(); };
+    }
+    managerWindow->setVisible (true);
+    managerWindow->toFront (true);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "presets/ApvtsPresetHost.h"
 #include "editor/SampleBrowserWidget.h"
+#include "browser/PresetManagerWindow.h"
 #include <memory>
 
 namespace orv
@@ -29,12 +30,14 @@ public:
     void timerCallback() override;
 
     void showMenu();
+    // Makes the manager window on first use; every call shows it in front.
     void openPresetManager();
 
 private:
     ApvtsPresetHost& host;
     juce::Component::SafePointer<SampleBrowserWidget> widget;
     juce::String lastLabel;
+    std::unique_ptr<PresetManagerWindow> managerWindow;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };
