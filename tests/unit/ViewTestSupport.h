@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include "engine/OrviProcessor.h"
 
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
 // Helpers shared by the editor view tests: setting parameters by plain value,
 // synthesising mouse events, and writing snapshots where the build keeps artefacts.
 namespace viewtest
@@ -29,17 +31,27 @@ inline float getPlain (OrviProcessor& p, const juce::String& id)
 }
 
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position,
-                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {})
+                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
+                                    int numberOfClicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, numberOfClicks, false);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+// Delivers the messages posted so far (a text editor's change notification,
+// a tree's deferred layout), as the message loop would; waits for nothing.
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
 
 inline juce::File artefactFolder()
 {
