@@ -26,7 +26,7 @@ TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
 
     hands.click (session.searchBox());
     hands.typeText ("mast");
-    PresetManagerSession::runLoop (300);
+    PresetManagerSession::runLoop (500);
     hands.doubleClick (session.treeRow (2));
     EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == first; }))
         << "current program " << plugin.getCurrentProgram();

@@ -68,7 +68,10 @@ void XvfbServer::tryDisplay (int n, int width, int height)
     {
         displayName = name;
         if (prepareForWindows())
+        {
+            error.clear();
             return;
+        }
     }
 
     if (exited)
