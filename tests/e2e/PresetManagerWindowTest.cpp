@@ -39,3 +39,19 @@ TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
     EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == second; }))
         << "current program " << plugin.getCurrentProgram();
 }
+
+TEST (PresetManagerWindow, OpensFromThePresetMenusLastItem)
+{
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+
+    // A click on the selector's text opens the menu of all banks; Up from no
+    // highlighted item goes to its last item, "Preset browser...".
+    hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
+    PresetManagerSession::runLoop (500);
+    hands.pressKey ("Up");
+    hands.pressKey ("Return");
+    EXPECT_NE (session.waitForPresetManager(), 0u)
+        << "no window titled \"Preset Manager\" appeared after choosing \"Preset browser...\"";
+}
