@@ -4,24 +4,11 @@
 #include "PresetManagerFixture.h"
 #include "browser/PresetBar.h"
 #include "browser/PresetManagerWindow.h"
-#include "e2e/XvfbServer.h"
+#include "e2e/XvfbTestEnvironment.h"
 
 namespace
 {
-// The framework connects to the display once, when anything first asks for
-// the desktop (many tests do): the private server must exist before any test
-// of the run starts, not just before the first window test.
-struct WindowServerFirst : ::testing::Environment
-{
-    void SetUp() override
-    {
-        auto* tests = ::testing::UnitTest::GetInstance();
-        for (int i = 0; i < tests->total_test_suite_count(); ++i)
-            if (auto* suite = tests->GetTestSuite (i); suite->should_run() && juce::String (suite->name()) == "ManagerWindow")
-                XvfbServer::forThisProcess();
-    }
-};
-[[maybe_unused]] auto* const windowServerFirst = ::testing::AddGlobalTestEnvironment (new WindowServerFirst);
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("ManagerWindow");
 
 struct ManagerWindow : PresetManagerTest
 {
