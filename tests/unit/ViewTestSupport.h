@@ -5,7 +5,8 @@
 #include "engine/OrviProcessor.h"
 
 // Helpers shared by the editor view tests: setting parameters by plain value,
-// synthesising mouse events, and writing snapshots where the build keeps artefacts.
+// recording what the host hears, synthesising mouse events, and writing
+// snapshots where the build keeps artefacts.
 namespace viewtest
 {
 inline juce::RangedAudioParameter& param (OrviProcessor& p, const juce::String& id)
@@ -27,6 +28,32 @@ inline float getPlain (OrviProcessor& p, const juce::String& id)
     auto& r = param (p, id);
     return r.convertFrom0to1 (r.getValue());
 }
+
+// Records the gesture and change callbacks the host would receive, by parameter ID.
+struct GestureRecorder : juce::AudioProcessorListener
+{
+    explicit GestureRecorder (OrviProcessor& p) : processor (p) { processor.addListener (this); }
+    ~GestureRecorder() override { processor.removeListener (this); }
+
+    juce::String idOf (int index) const
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
+        return withId != nullptr ? withId->paramID : juce::String (index);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        const auto entry = "change " + idOf (index);
+        if (events.isEmpty() || events[events.size() - 1] != entry) // collapse repeats
+            events.add (entry);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + idOf (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { events.add ("end " + idOf (index)); }
+
+    OrviProcessor& processor;
+    juce::StringArray events;
+};
 
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position,
                                     juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {})
