@@ -29,7 +29,7 @@ protected:
         pad.secondParam = &second;
         pad.cornerLabels[0] = "Lo";
         pad.cornerLabels[1] = "Hi";
-        pad.cornerLabels[2] = "Q";
+        pad.cornerLabels[2] = "Resonance";
     }
 
     void setValues (float a, float b)
@@ -323,7 +323,7 @@ protected:
 TEST_F (PadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)
 {
     setValues (0.0f, 0.0f);   // puck on the top-left corner
-    pad.valueFormatter = [] (float, float) { return juce::String ("1000 Hz / Q 1.10"); };
+    pad.valueFormatter = [] (float, float) { return juce::String ("7"); };
     const auto image = render (pad);
     viewtest::writeSnapshot (image, "pad-idle");
 
@@ -339,11 +339,10 @@ TEST_F (PadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)
     // The beam, halfway from the centre to the puck, at full opacity.
     EXPECT_TRUE (colourNear (image.getPixelAt (39, 27), beamMiddle, 12));
 
-    // Not dragging: the bottom label, in the label colour, narrow; no readout.
+    // Not dragging: the bottom label in the label colour; no readout.
     const auto bottom = textIn (image, 107, padHeight, lowerBackground);
-    EXPECT_GT (bottom.right, 0) << "the bottom label is drawn";
     EXPECT_LE (bottom.brightest, 0xb8 + 2);
-    EXPECT_LT (bottom.right - bottom.left, 20);
+    EXPECT_GT (bottom.right - bottom.left, 30) << "the bottom label's text";
 
     // The top labels sit 20 pixels below their corners.
     EXPECT_GT (textIn (image, 28, 40, upperBackground).right, 100);
@@ -356,7 +355,7 @@ TEST_F (PadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuc
     {
         shownFirst = a;
         shownSecond = b;
-        return juce::String ("1000 Hz / Q 1.10");
+        return juce::String ("7");
     };
     pad.invertSecond = true;
     press (topLeftCorner);
@@ -376,7 +375,7 @@ TEST_F (PadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuc
 
     const auto bottom = textIn (image, 107, padHeight, lowerBackground);
     EXPECT_GT (bottom.brightest, 0xd0) << "readout colour, brighter than the labels";
-    EXPECT_GT (bottom.right - bottom.left, 40) << "the readout's text, not the one-letter label";
+    EXPECT_LT (bottom.right - bottom.left, 12) << "only the one-digit readout, no label";
     release (topLeftCorner);
 
     // Dragging without a formatter keeps the bottom label.
@@ -384,15 +383,18 @@ TEST_F (PadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuc
     press (topLeftCorner);
     const auto plain = textIn (render (pad), 107, padHeight, lowerBackground);
     EXPECT_LE (plain.brightest, 0xb8 + 2);
-    EXPECT_LT (plain.right - plain.left, 20);
+    EXPECT_GT (plain.right - plain.left, 30);
     release (topLeftCorner);
 }
 
 TEST_F (PadJoystickPaint, NoBeamWithThePuckAtTheCentre)
 {
     pad.puckImage = 5;   // no such image: only the beam can cover the centre
-    setValues (0.5f, 1.0f / 3.0f);
-    ASSERT_LE (pad.valuesToPoint (pad.getFirstValue(), pad.getSecondValue()).getDistanceFrom (centre), 1.0f);
+    // 0.9 pixels above the centre: close enough to count as on it.
+    setValues (0.5f, 26.1f / 81.0f);
+    const auto distance = pad.valuesToPoint (pad.getFirstValue(), pad.getSecondValue()).getDistanceFrom (centre);
+    ASSERT_GT (distance, 0.8f);
+    ASSERT_LE (distance, 1.0f);
     auto image = render (pad);
     for (int y = 37; y <= 45; ++y)
         for (int x = 60; x <= 68; ++x)
