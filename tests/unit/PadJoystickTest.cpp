@@ -3,7 +3,6 @@
 // synthesised mouse events, and the painted image on a small skin.
 #include "ViewTestSupport.h"
 #include "editor/PadJoystick.h"
-#include "editor/SkinTables.h"
 
 using viewtest::GestureRecorder;
 using viewtest::leftButton;
@@ -48,14 +47,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
     {
-        if (clicks == 1)
-            return mouseEvent (pad, at, mods, downAt);
-
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &pad, &pad, now, downAt, now, clicks, false);
+        return mouseEvent (pad, at, mods, downAt, clicks);
     }
 
     OrviProcessor processor;
@@ -241,29 +233,12 @@ const juce::Colour upperBackground (0xff203040), lowerBackground (0xff101810);
 const juce::Colour puckColour (0xffff0000), otherFrameColour (0xff00ff00);
 const juce::Colour beamMiddle (0xff4c515a);   // halfway between 0x6d7480 and 0x2a2e34
 
-struct SmallSkin
+// Index 0: the background, two halves; index 1: the puck, a two-frame strip.
+std::vector<orv::SkinImage> smallSkin()
 {
-    SmallSkin()
-    {
-        orv::SkinImage background;
-        background.image = juce::Image (juce::Image::ARGB, 16, 16, true);
-        background.image.clear ({ 0, 0, 16, 8 }, upperBackground);
-        background.image.clear ({ 0, 8, 16, 8 }, lowerBackground);
-        background.width = 16;
-        background.frameHeight = 16;
-
-        orv::SkinImage puck;
-        puck.image = juce::Image (juce::Image::ARGB, 8, 16, true);
-        puck.image.clear ({ 0, 0, 8, 8 }, puckColour);
-        puck.image.clear ({ 0, 8, 8, 8 }, otherFrameColour);
-        puck.width = 8;
-        puck.frameHeight = 8;
-        puck.numFrames = 2;
-
-        orv::skinImages = { background, puck };
-    }
-    ~SmallSkin() { orv::skinImages.clear(); }
-};
+    return { viewtest::bandedStrip (16, 8, { upperBackground, lowerBackground }, 1),
+             viewtest::bandedStrip (8, 8, { puckColour, otherFrameColour }, 2) };
+}
 
 juce::Image render (orv::PadJoystick& pad)
 {
@@ -317,7 +292,7 @@ protected:
         pad.puckImage = 1;
     }
 
-    SmallSkin skin;
+    viewtest::ScopedSkin skin { smallSkin() };
 };
 
 TEST_F (PadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)

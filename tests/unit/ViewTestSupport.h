@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include "engine/OrviProcessor.h"
+#include "editor/SkinTables.h"
 
 // Helpers shared by the editor view tests: setting parameters by plain value,
 // recording what the host hears, synthesising mouse events, and writing
@@ -56,17 +57,43 @@ struct GestureRecorder : juce::AudioProcessorListener
 };
 
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position,
-                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {})
+                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
+                                    int numberOfClicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, numberOfClicks, false);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+// A skin strip of equal bands stacked top to bottom, one colour each, cut
+// into numFrames frames.
+inline orv::SkinImage bandedStrip (int width, int bandHeight, std::initializer_list<juce::Colour> bands, int numFrames)
+{
+    orv::SkinImage strip;
+    strip.image = juce::Image (juce::Image::ARGB, width, bandHeight * (int) bands.size(), true);
+    int top = 0;
+    for (auto colour : bands)
+    {
+        strip.image.clear ({ 0, top, width, bandHeight }, colour);
+        top += bandHeight;
+    }
+    strip.width = width;
+    strip.numFrames = numFrames;
+    strip.frameHeight = strip.image.getHeight() / numFrames;
+    return strip;
+}
+
+// The shared skin table holds the given images for the life of this object.
+struct ScopedSkin
+{
+    explicit ScopedSkin (std::vector<orv::SkinImage> images) { orv::skinImages = std::move (images); }
+    ~ScopedSkin() { orv::skinImages.clear(); }
+};
 
 inline juce::File artefactFolder()
 {
