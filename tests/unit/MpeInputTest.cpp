@@ -179,6 +179,16 @@ TEST_F (MpeInputTest, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
     }
 }
 
+TEST_F (MpeInputTest, WithoutZonesNoChannelBends)
+{
+    // Legacy mode plays on every channel and clears the zones.
+    input.instrument.enableLegacyMode();
+    bend (5, 0);
+    noteOn (5, 60);
+    ASSERT_EQ (input.instrument.getNote (5, 60).pitchbend.as14BitInt(), 0);
+    EXPECT_EQ (target.take().front(), (Event { Event::bend, 60, 0.0f }));
+}
+
 TEST_F (MpeInputTest, TheHeldKeyNeverEndsNorHandsOver)
 {
     input.heldKey = 60;
