@@ -5,6 +5,8 @@
 #include "engine/OrviProcessor.h"
 #include "editor/SkinTables.h"
 
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
 // Helpers shared by the editor view tests: setting parameters by plain value,
 // recording what the host hears, synthesising mouse events, and writing
 // snapshots where the build keeps artefacts.
@@ -69,6 +71,15 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> posit
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+// Delivers the messages posted so far (a text editor's change notification,
+// a tree's deferred layout), as the message loop would; waits for nothing.
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
 
 // A skin strip of equal bands stacked top to bottom, one colour each, cut
 // into numFrames frames.
