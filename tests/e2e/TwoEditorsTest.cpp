@@ -1,18 +1,20 @@
 // Two instances of the bundle with their editors open in one host that gives
 // every view the same run loop (JUCE's VST3 hosting does, as many hosts do):
 // closing one editor must leave the other painting and taking clicks.
-// Needs an X display; ctest runs it on a private Xvfb.
 #include "OrviBundle.h"
 #include "EditorCapture.h"
-#include "XTestPointer.h"
+#include "XTestInput.h"
+#include "XvfbTestEnvironment.h"
 
 namespace
 {
     using namespace orv;
 
+    [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("TwoEditors");
+
     // Inside the power button's 18-pixel hit area (its 48-pixel strip lies at
     // 900, 96) and above the level meter, whose box starts at y = 120.
-    constexpr int powerButtonX = 924, powerButtonY = 115;
+    constexpr juce::Point<int> powerButton { 924, 115 };
 
     std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& plugin, int x, int y)
     {
@@ -31,6 +33,12 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    juce::Point<int> onScreen (e2e::XTestInput& hands, juce::Component& window, juce::Point<int> local)
+    {
+        const auto id = (e2e::XTestInput::WindowId) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        return hands.getScreenBounds (id).getPosition() + local;
+    }
+
     bool samePixels (const juce::Image& a, const juce::Image& b)
     {
         if (a.getBounds() != b.getBounds())
@@ -42,28 +50,16 @@ namespace
                     return false;
         return true;
     }
-
-    // Runs the host's loop in short steps until the condition holds or the
-    // time is up; true when it held.
-    template <typename Condition>
-    bool within (int milliseconds, Condition&& condition)
-    {
-        for (int waited = 0; waited <= milliseconds; waited += 50)
-        {
-            if (condition())
-                return true;
-            runHostLoop (50);
-        }
-        return condition();
-    }
 }
 
 TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
 {
+    auto& server = XvfbServer::forThisProcess();
+    ASSERT_TRUE (server.isRunning()) << server.getError();
     juce::String error;
     ASSERT_TRUE (host::prepareDisplay (error)) << error;
-    e2e::XTestPointer pointer;
-    ASSERT_TRUE (pointer.isAvailable()) << "the X server has no XTest extension";
+    e2e::XTestInput hands (runHostLoop);
+    ASSERT_TRUE (hands.isOpen()) << hands.getError();
 
     auto first = e2e::loadOrvi();
     auto second = e2e::loadOrvi();
@@ -76,8 +72,8 @@ TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
     ASSERT_NE (secondEditor, nullptr);
 
     // Both paint their skin (a never-painted window is one or two flat colours).
-    ASSERT_TRUE (within (10000, [&] { return host::countColours (host::grabEditorWindow (*firstEditor)) > 8
-                                          && host::countColours (host::grabEditorWindow (*secondEditor)) > 8; }));
+    ASSERT_TRUE (hands.waitUntil ([&] { return host::countColours (host::grabEditorWindow (*firstEditor)) > 8
+                                            && host::countColours (host::grabEditorWindow (*secondEditor)) > 8; }));
 
     firstEditor.reset();
     runHostLoop (300);
@@ -87,14 +83,14 @@ TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
     const auto before = host::grabEditorWindow (*secondEditor);
     ASSERT_TRUE (before.isValid());
     e2e::parameter (*second, "ls_gain").setValueNotifyingHost (0.9f);
-    EXPECT_TRUE (within (3000, [&] { return ! samePixels (host::grabEditorWindow (*secondEditor), before); }))
+    EXPECT_TRUE (hands.waitUntil ([&] { return ! samePixels (host::grabEditorWindow (*secondEditor), before); }, 3000))
         << "the remaining editor no longer repaints";
 
     // A click on its power button switches the plug-in's bypass at once.
     auto& bypass = e2e::parameter (*second, "bypass");
     ASSERT_LT (bypass.getValue(), 0.5f);
-    pointer.clickIn (*secondEditor, powerButtonX, powerButtonY);
-    EXPECT_TRUE (within (1000, [&] { return bypass.getValue() > 0.5f; }))
+    hands.click (onScreen (hands, *secondEditor, powerButton));
+    EXPECT_TRUE (hands.waitUntil ([&] { return bypass.getValue() > 0.5f; }, 1000))
         << "the remaining editor ignored a click on its power button";
 
     secondEditor.reset();
