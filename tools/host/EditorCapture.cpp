@@ -72,6 +72,16 @@ namespace orv::host
         return true;
     }
 
+    juce::Image grabEditorWindow (juce::AudioProcessorEditor& editor)
+    {
+        auto* peer = editor.getPeer();
+
+        if (display == nullptr || peer == nullptr || editor.getWidth() <= 0 || editor.getHeight() <= 0)
+            return {};
+
+        return grabWindow ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), editor.getWidth(), editor.getHeight());
+    }
+
     int countColours (const juce::Image& picture)
     {
         std::set<juce::uint32> colours;
@@ -123,15 +133,14 @@ namespace orv::host
             return finish (false);
         }
 
-        const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        auto image = grabWindow (window, width, height);
+        auto image = grabEditorWindow (*editor);
 
         // On a loaded machine the plug-in may not have painted yet: give it up to
         // ten more seconds while the window is still one flat colour.
         for (int waited = 0; image.isValid() && countColours (image) <= 2 && waited < 10000; waited += 250)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-            image = grabWindow (window, width, height);
+            image = grabEditorWindow (*editor);
         }
 
         picture = image;

@@ -16,6 +16,11 @@ namespace orv::host
     bool captureEditor (juce::AudioPluginInstance& plugin, const juce::File& pngFile, int settleMilliseconds,
                         juce::Image& picture, juce::String& error);
 
+    // The pixels of an editor's window on the desktop as the X server holds
+    // them now; a null image when the window is not on the desktop or cannot
+    // be read.
+    juce::Image grabEditorWindow (juce::AudioProcessorEditor& editor);
+
     // How many different colours a picture holds: a window that was never
     // painted comes out as one or two.
     int countColours (const juce::Image& picture);
