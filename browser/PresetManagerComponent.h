@@ -118,7 +118,7 @@ public:
     void finishRename (bool commit);
     void applyRename (PmItem* item, const juce::String& newLeafName);
     // Sets the host's current preset again after a rename or drop: to the
-    // names it follows to when those exist, else to the names it had.
+    // names it had while those still exist, else to the names it followed to.
     void followCurrentPreset (const CurrentNames& current, const CurrentNames& following);
     bool isDropAllowed (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
     void performDrop (int targetBankIndex, const juce::String& targetPath, const juce::var& description);

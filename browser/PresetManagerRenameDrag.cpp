@@ -211,10 +211,11 @@ void PresetManagerComponent::followCurrentPreset (const CurrentNames& current, c
     if (! current.valid)
         return;
 
-    // An operation refused before it changed anything leaves the names where
-    // they were: the current preset never names one that does not exist.
-    const bool moved = host.getBanks().locatePreset (following.bank, following.preset).first >= 0;
-    const auto& names = moved ? following : current;
+    // The names follow only when the preset really left them: a copy, or an
+    // operation refused before it changed anything, keeps the current preset
+    // where it still is.
+    const bool stillThere = host.getBanks().locatePreset (current.bank, current.preset).first >= 0;
+    const auto& names = stillThere ? current : following;
     host.setCurrentPresetByName (names.bank, names.preset);
 }
 
