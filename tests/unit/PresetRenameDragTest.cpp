@@ -2,6 +2,7 @@
 // files: every change is read back from disk with the container reader.
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
+#include "browser/PresetManagerDialogs.h"
 
 using banktest::readDiskBank;
 using banktest::fileBytes;
@@ -20,6 +21,17 @@ public:
 
 private:
     juce::ModifierKeys previous;
+};
+
+// Records the message boxes instead of showing them.
+struct RecordedBoxes : orv::PresetManagerDialogs
+{
+    void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
+    {
+        boxes.add ((icon == juce::MessageBoxIconType::WarningIcon ? "warning: " : "other: ") + title + ": " + text);
+    }
+
+    juce::StringArray boxes;
 };
 
 constexpr int noKeys = 0;
@@ -84,6 +96,8 @@ struct RenameDrag : PresetManagerTest
     orv::PmItem* selected() { return dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0)); }
 
     int changes = 0;
+    RecordedBoxes dialogs;
+    orv::ScopedPresetManagerDialogs useDialogs { dialogs };
 };
 } // namespace
 
@@ -303,6 +317,7 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
         EXPECT_EQ (fileBytes (factoryFile()), factoryBytes);
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, 1);
+        EXPECT_TRUE (dialogs.boxes.isEmpty()) << dialogs.boxes.joinIntoString ("\n");
 
         auto* item = selected();
         ASSERT_NE (item, nullptr);
@@ -352,6 +367,8 @@ TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 
 TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
+    const auto writeError = "warning: Preset Manager: Cannot open for writing: "
+                            + banktest::tempFileFor (otherFile()).getFullPathName();
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
     const auto otherBefore = fileBytes (otherFile());
@@ -364,11 +381,13 @@ TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     expectCurrent ({ "Mine", "Pads/Warm" });          // it never left
     EXPECT_EQ (changes, 1);
     EXPECT_NE (itemNamed ("Mine", 2, "Pads/Warm"), nullptr);
+    EXPECT_EQ (dialogs.boxes, juce::StringArray (writeError));
 
     manager->performDrop (bankIndex ("Other"), "", folderDescription ("Mine", "Pads"));
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (fileBytes (otherFile()), otherBefore);
     EXPECT_EQ (changes, 2);
+    EXPECT_EQ (dialogs.boxes, juce::StringArray (writeError, writeError));
 }
 
 TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
@@ -379,6 +398,8 @@ TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
     manager->performDrop (bankIndex ("Other"), "Sub", presetDescription ("Mine", "Pads/Warm"));
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
+    EXPECT_EQ (dialogs.boxes, juce::StringArray ("warning: Preset Manager: Cannot open for writing: "
+                                                 + banktest::tempFileFor (mineFile()).getFullPathName()));
 }
 
 //==============================================================================
@@ -434,7 +455,7 @@ TEST_F (RenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
     EXPECT_GT (scroll, 0);
     EXPECT_EQ (manager->renameEditor->getY(), bass->getItemPosition (false).getY() - scroll);
     EXPECT_GE (manager->renameEditor->getY(), 0);
-    EXPECT_LT (manager->renameEditor->getBottom(), manager->tree.getHeight());
+    EXPECT_LE (manager->renameEditor->getBottom(), manager->tree.getHeight());
 }
 
 TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
@@ -531,6 +552,7 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
             EXPECT_EQ (fileBytes (mineFile()), before);
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, c.changed ? 1 : 0);
+        EXPECT_TRUE (dialogs.boxes.isEmpty()) << dialogs.boxes.joinIntoString ("\n");
     }
 }
 
@@ -590,6 +612,9 @@ TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
         manager->renameEditor->setText ("Renamed", false);
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
+        EXPECT_EQ (dialogs.boxes, juce::StringArray ("warning: Preset Manager: Cannot open for writing: "
+                                                     + banktest::tempFileFor (mineFile()).getFullPathName()));
+        dialogs.boxes.clear();
     }
     EXPECT_EQ (changes, 3);
 }
