@@ -10,6 +10,11 @@ PresetManagerDialogs& PresetManagerDialogs::get()
     return replacement != nullptr ? *replacement : framework;
 }
 
+void PresetManagerDialogs::showMenu (const juce::PopupMenu& menu, std::function<void (int)> onResult)
+{
+    juce::PopupMenu (menu).showMenuAsync (juce::PopupMenu::Options().withMousePosition(), std::move (onResult));
+}
+
 void PresetManagerDialogs::showMessage (juce::MessageBoxIconType icon, const juce::String& title,
                                         const juce::String& text)
 {

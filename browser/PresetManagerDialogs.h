@@ -14,14 +14,18 @@ struct PmChooserRequest
     int flags = 0;               // juce::FileBrowserComponent flags
 };
 
-// The one place through which the preset manager shows message boxes, modal
-// dialogs and file choosers. Every box is asynchronous and has no associated
+// The one place through which the preset manager shows pop-up menus, message
+// boxes, modal dialogs and file choosers. Every box is asynchronous and has no associated
 // component. Tests put their own in place (ScopedPresetManagerDialogs) to see
 // the boxes and to answer them or choose files as a user would.
 class PresetManagerDialogs
 {
 public:
     virtual ~PresetManagerDialogs() = default;
+
+    // A pop-up menu at the mouse position; onResult gets the chosen id, 0 when
+    // it was dismissed.
+    virtual void showMenu (const juce::PopupMenu& menu, std::function<void (int)> onResult);
 
     // A one-button box with the framework's "OK".
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);

@@ -116,12 +116,11 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     menu.addSeparator();
     menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                        [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
-                        {
-                            if (menuId != 0 && safe != nullptr)
-                                safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
-                        });
+    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+                                          {
+                                              if (menuId != 0 && safe != nullptr)
+                                                  safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
+                                          });
 }
 
 void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name,
