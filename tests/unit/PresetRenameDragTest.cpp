@@ -2,7 +2,7 @@
 // files: every change is read back from disk with the container reader.
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
-#include "browser/PresetManagerDialogs.h"
+#include "unit/RecordingDialogs.h"
 
 using banktest::readDiskBank;
 using banktest::fileBytes;
@@ -21,17 +21,6 @@ public:
 
 private:
     juce::ModifierKeys previous;
-};
-
-// Records the message boxes instead of showing them.
-struct RecordedBoxes : orv::PresetManagerDialogs
-{
-    void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
-    {
-        boxes.add ((icon == juce::MessageBoxIconType::WarningIcon ? "warning: " : "other: ") + title + ": " + text);
-    }
-
-    juce::StringArray boxes;
 };
 
 constexpr int noKeys = 0;
@@ -96,8 +85,17 @@ struct RenameDrag : PresetManagerTest
     orv::PmItem* selected() { return dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0)); }
 
     int changes = 0;
-    RecordedBoxes dialogs;
-    orv::ScopedPresetManagerDialogs useDialogs { dialogs };
+    RecordingDialogs dialogs;
+
+    // The boxes shown so far, as "warning|Title|Text", forgotten once read.
+    juce::StringArray takeBoxes()
+    {
+        juce::StringArray result;
+        for (const auto& box : dialogs.boxes)
+            result.add (box.describe());
+        dialogs.boxes.clear();
+        return result;
+    }
 };
 } // namespace
 
@@ -317,7 +315,7 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
         EXPECT_EQ (fileBytes (factoryFile()), factoryBytes);
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, 1);
-        EXPECT_TRUE (dialogs.boxes.isEmpty()) << dialogs.boxes.joinIntoString ("\n");
+        EXPECT_EQ (takeBoxes(), juce::StringArray());
 
         auto* item = selected();
         ASSERT_NE (item, nullptr);
@@ -367,7 +365,7 @@ TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 
 TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
-    const auto writeError = "warning: Preset Manager: Cannot open for writing: "
+    const auto writeError = "warning|Preset Manager|Cannot open for writing: "
                             + banktest::tempFileFor (otherFile()).getFullPathName();
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
@@ -381,13 +379,13 @@ TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     expectCurrent ({ "Mine", "Pads/Warm" });          // it never left
     EXPECT_EQ (changes, 1);
     EXPECT_NE (itemNamed ("Mine", 2, "Pads/Warm"), nullptr);
-    EXPECT_EQ (dialogs.boxes, juce::StringArray (writeError));
+    EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 
     manager->performDrop (bankIndex ("Other"), "", folderDescription ("Mine", "Pads"));
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (fileBytes (otherFile()), otherBefore);
     EXPECT_EQ (changes, 2);
-    EXPECT_EQ (dialogs.boxes, juce::StringArray (writeError, writeError));
+    EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 }
 
 TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
@@ -398,8 +396,8 @@ TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
     manager->performDrop (bankIndex ("Other"), "Sub", presetDescription ("Mine", "Pads/Warm"));
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
-    EXPECT_EQ (dialogs.boxes, juce::StringArray ("warning: Preset Manager: Cannot open for writing: "
-                                                 + banktest::tempFileFor (mineFile()).getFullPathName()));
+    EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
+                                               + banktest::tempFileFor (mineFile()).getFullPathName()));
 }
 
 //==============================================================================
@@ -552,7 +550,7 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
             EXPECT_EQ (fileBytes (mineFile()), before);
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, c.changed ? 1 : 0);
-        EXPECT_TRUE (dialogs.boxes.isEmpty()) << dialogs.boxes.joinIntoString ("\n");
+        EXPECT_EQ (takeBoxes(), juce::StringArray());
     }
 }
 
@@ -612,9 +610,8 @@ TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
         manager->renameEditor->setText ("Renamed", false);
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
-        EXPECT_EQ (dialogs.boxes, juce::StringArray ("warning: Preset Manager: Cannot open for writing: "
-                                                     + banktest::tempFileFor (mineFile()).getFullPathName()));
-        dialogs.boxes.clear();
+        EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
+                                                   + banktest::tempFileFor (mineFile()).getFullPathName()));
     }
     EXPECT_EQ (changes, 3);
 }
