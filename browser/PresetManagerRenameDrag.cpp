@@ -148,6 +148,9 @@ void PresetManagerComponent::finishRename (bool commit)
 
 void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newLeafName)
 {
+    if (item == nullptr)
+        return;
+
     // The item dies with the rebuild below: keep what it names.
     const int kind = item->getKind();
     const int bankIndex = item->bankIndex;
