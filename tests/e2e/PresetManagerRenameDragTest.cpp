@@ -1,6 +1,7 @@
 // Renaming and drag and drop in the preset manager of the built bundle, with
 // real pointer and key events, checked in the bank files on disk.
 #include "PresetManagerSession.h"
+#include "XvfbTestEnvironment.h"
 #include "unit/BankFiles.h"
 #include "presets/PresetBank.h"
 
@@ -8,6 +9,8 @@ using orv::e2e::PresetManagerSession;
 
 namespace
 {
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerRenameDrag");
+
 // A user bank "Smiles" (Alpha, Beta) laid out before the plug-in starts.
 // Searching "smile" then shows, from the top: Factory, Mastering/, Gentle
 // Smile, Smiles, Alpha, Beta.
