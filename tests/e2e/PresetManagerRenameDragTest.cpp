@@ -124,4 +124,12 @@ TEST (PresetManagerRenameDrag, DraggingAFactoryPresetOntoAUserBankCopiesIt)
     EXPECT_EQ (copied["name"].toString(), "Gentle Smile");
     EXPECT_EQ (juce::JSON::toString (copied["params"], true), juce::JSON::toString (source["params"], true));
     EXPECT_TRUE (bytesOf (factoryBankFile()) == factoryBefore);
+
+    // Closed, the bank's own row takes the drop; the name taken there gets " 2".
+    m.session.hands->click (m.session.treeRow (smilesBank, 8));      // its open/close button
+    PresetManagerSession::runLoop (300);
+    m.session.hands->drag (m.session.treeRow (gentleSmile), m.session.treeRow (smilesBank));
+    EXPECT_TRUE (m.session.hands->waitUntil ([&] { return presetNamesOf (m.bank).size() == 4; }));
+    EXPECT_EQ (presetNamesOf (m.bank), juce::StringArray ({ "Alpha", "Beta", "Gentle Smile", "Gentle Smile 2" }));
+    EXPECT_TRUE (bytesOf (factoryBankFile()) == factoryBefore);
 }
