@@ -35,7 +35,7 @@ struct Names
 
 // A read-only factory bank and two user banks:
 //   Factory: Init, Mastering/Air
-//   Mine:    Lead, Pads/Warm, Pads/Soft/Glass, Pads/Bass   folders Pads, Pads/Soft, Keys
+//   Mine:    Lead, Pads/Warm, Pads/Soft/Glass, Pads/Bass   folders Pads, Pads/Soft, Keys, PadsX
 //   Other:   Lead, Bass                                   folder Sub
 struct RenameDrag : PresetManagerTest
 {
@@ -48,7 +48,7 @@ struct RenameDrag : PresetManagerTest
         processor.reset();
         PresetTestBanks::writeBank (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }),
-                       names ({ "Pads", "Pads/Soft", "Keys" }));
+                       names ({ "Pads", "Pads/Soft", "Keys", "PadsX" }));
         writeUserBank ("Other.orv", "Other", names ({ "Lead", "Bass" }), names ({ "Sub" }));
         open();
         manager->onChange = [this] { ++changes; };
@@ -194,6 +194,7 @@ TEST_F (RenameDrag, DropRule)
         { "sub-folder onto its own parent, shift", soft, "Mine", "Pads", shift, true },
         { "sub-folder to the bank's top", soft, "Mine", "", noKeys, true },
         { "folder into a sibling", pads, "Mine", "Keys", noKeys, true },
+        { "folder into a sibling that starts with its name", pads, "Mine", "PadsX", noKeys, true },
         { "folder to another bank", pads, "Other", "", noKeys, true },
         { "preset onto its own folder", warm, "Mine", "Pads", noKeys, false },
         { "preset onto its own folder, ctrl", warm, "Mine", "Pads", ctrl, true },
