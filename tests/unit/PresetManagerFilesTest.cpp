@@ -336,20 +336,27 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
     EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
 
-    // Another bank takes the index of the bank or folder confirmed: Other,
-    // which also has a folder "Pads", is not touched.
+    // Another bank takes the index of the bank, folder or preset confirmed:
+    // Other, which also has a folder "Pads" and now a first preset "Lead", is
+    // not touched.
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
     select (mine, 1, "Pads");
     manager->deleteSelected();
     select (mine, 0, "Mine");
     manager->deleteSelected();
+    ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
     const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
-    dialogs.answerLastBox (1);
-    dialogs.boxes.pop_back();
-    dialogs.answerLastBox (1);
+    for (int box = 0; box < 3; ++box)
+    {
+        dialogs.answerLastBox (1);
+        dialogs.boxes.pop_back();
+    }
     EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
-    EXPECT_EQ (dialogs.boxes.size(), 2u) << dialogs.lastBox();
+    EXPECT_EQ (dialogs.boxes.size(), 1u) << dialogs.lastBox();
 }
 
 TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
