@@ -20,7 +20,6 @@ PresetBar::PresetBar (ApvtsPresetHost& presetHost)
 PresetBar::~PresetBar()
 {
     stopTimer();
-    managerWindow.reset();
 }
 
 std::unique_ptr<SampleBrowserWidget> PresetBar::createWidget()

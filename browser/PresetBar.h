@@ -36,8 +36,8 @@ public:
 private:
     ApvtsPresetHost& host;
     juce::Component::SafePointer<SampleBrowserWidget> widget;
+    std::unique_ptr<PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
     juce::String lastLabel;
-    std::unique_ptr<PresetManagerWindow> managerWindow;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };

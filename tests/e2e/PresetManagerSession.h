@@ -16,6 +16,7 @@ public:
     // the editor (the selector sits at 656, 12; its text box is 196 wide and
     // three 24-pixel buttons follow, 4 pixels apart), and the manager's search
     // box and tree rows in its window (a 6-pixel margin, rows 20 high).
+    static constexpr juce::Point<int> presetSelectorText { 656 + 98, 12 + 12 };
     static constexpr juce::Point<int> presetManagerButton { 656 + 196 + 2 * 24 + 12 + 12, 12 + 12 };
     static constexpr juce::Point<int> searchBoxCentre { 280, 18 };
     static constexpr int treeTop = 35, rowHeight = 20;
@@ -76,10 +77,19 @@ public:
 
     static void runLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+    // A point of the editor, on the screen.
+    juce::Point<int> inEditor (juce::Point<int> local) { return hands->getScreenBounds (editorWindow).getPosition() + local; }
+
     // Clicks "P" and waits for the manager's window to show; 0 when it does not.
     XTestInput::WindowId openPresetManager()
     {
-        hands->click (hands->getScreenBounds (editorWindow).getPosition() + presetManagerButton);
+        hands->click (inEditor (presetManagerButton));
+        return waitForPresetManager();
+    }
+
+    // Waits for the manager's window to show; 0 when it does not.
+    XTestInput::WindowId waitForPresetManager()
+    {
         XTestInput::WindowId window = 0;
         hands->waitUntil ([&]
         {

@@ -1,8 +1,14 @@
 // The preset manager through the built bundle's editor in a real X server,
 // driven by pointer and key events as a user's hands would make them.
 #include "PresetManagerSession.h"
+#include "XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
+
+namespace
+{
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerWindow");
+}
 
 TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
 {
@@ -26,7 +32,7 @@ TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
 
     hands.click (session.searchBox());
     hands.typeText ("mast");
-    PresetManagerSession::runLoop (300);
+    PresetManagerSession::runLoop (500);
     hands.doubleClick (session.treeRow (2));
     EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == first; }))
         << "current program " << plugin.getCurrentProgram();
@@ -38,4 +44,20 @@ TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
     hands.doubleClick (session.treeRow (3));              // still filtered by "mast"
     EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == second; }))
         << "current program " << plugin.getCurrentProgram();
+}
+
+TEST (PresetManagerWindow, OpensFromThePresetMenusLastItem)
+{
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+
+    // A click on the selector's text opens the menu of all banks; Up from no
+    // highlighted item goes to its last item, "Preset browser...".
+    hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
+    PresetManagerSession::runLoop (500);
+    hands.pressKey ("Up");
+    hands.pressKey ("Return");
+    EXPECT_NE (session.waitForPresetManager(), 0u)
+        << "no window titled \"Preset Manager\" appeared after choosing \"Preset browser...\"";
 }

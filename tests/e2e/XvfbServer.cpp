@@ -2,11 +2,9 @@
 #include <X11/Xlib.h>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 XvfbServer::XvfbServer (int width, int height)
 {
@@ -37,17 +35,25 @@ void XvfbServer::tryDisplay (int n, int width, int height)
     const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
     const char* args[] = { "Xvfb", name.toRawUTF8(), "-screen", "0", screen.toRawUTF8(), "-nolisten", "tcp", nullptr };
 
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init (&quiet);
-    posix_spawn_file_actions_addopen (&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp (&pid, "Xvfb", &quiet, nullptr, const_cast<char**> (args), environ);
-    posix_spawn_file_actions_destroy (&quiet);
+    const auto parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0)
+    {
+        // The server goes with the test process, even when that one crashes.
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit (1);
+        const int quiet = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (quiet, 1);
+        ::dup2 (quiet, 2);
+        ::execvp ("Xvfb", const_cast<char**> (args));
+        ::_exit (127);
+    }
 
-    if (failed != 0)
+    if (pid < 0)
     {
         pid = 0;
-        error = "Cannot start Xvfb (is the xvfb package installed?)";
+        error = "Cannot start Xvfb";
         return;
     }
 
@@ -68,11 +74,18 @@ void XvfbServer::tryDisplay (int n, int width, int height)
     {
         displayName = name;
         if (prepareForWindows())
+        {
+            error.clear();
             return;
+        }
     }
 
     if (exited)
+    {
         pid = 0;   // already reaped: nothing to stop
+        if (error.isEmpty())
+            error = "Xvfb did not start (is the xvfb package installed?)";
+    }
     else
         stop();
 }

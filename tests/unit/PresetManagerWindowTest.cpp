@@ -4,10 +4,12 @@
 #include "PresetManagerFixture.h"
 #include "browser/PresetBar.h"
 #include "browser/PresetManagerWindow.h"
-#include "e2e/XvfbServer.h"
+#include "e2e/XvfbTestEnvironment.h"
 
 namespace
 {
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("ManagerWindow");
+
 struct ManagerWindow : PresetManagerTest
 {
     void SetUp() override
@@ -125,4 +127,32 @@ TEST_F (ManagerWindow, ThePresetBarMakesOneWindowAndShowsItOnEveryPress)
         EXPECT_EQ (widget->getText(), "Warm");
     }
     EXPECT_TRUE (openWindows().isEmpty());               // the window goes with the bar
+}
+
+TEST_F (ManagerWindow, ErrorsShowInAWarningBoxAndEmptyTextShowsNothing)
+{
+    const auto alerts = []
+    {
+        juce::Array<juce::AlertWindow*> result;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                result.add (alert);
+        return result;
+    };
+
+    orv::PresetManagerComponent::showError ({});
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (alerts().isEmpty());
+
+    orv::PresetManagerComponent::showError ("Cannot write the bank file.");
+    viewtest::deliverPendingMessages();
+    ASSERT_EQ (alerts().size(), 1);
+    auto* alert = alerts()[0];
+    EXPECT_EQ (alert->getName(), "Preset Manager");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (alert->getNumButtons(), 1);
+    alert->exitModalState (0);
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (alerts().isEmpty());
 }
