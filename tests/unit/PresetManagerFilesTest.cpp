@@ -2,7 +2,7 @@
 // bank files, with the boxes and choosers answered as a user would; every
 // changed bank is read back from its file.
 #include "PresetManagerOperationsFixture.h"
-#include "e2e/XvfbServer.h"
+#include "e2e/XvfbTestEnvironment.h"
 
 namespace
 {
@@ -198,16 +198,15 @@ TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 //==============================================================================
 namespace
 {
-// The New Bank dialog measures itself against the screen: the X server must
-// be there before the first window-system call of the process.
+// The New Bank dialog measures itself against the screen.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("NewBankDialog");
+
 struct NewBankDialog : Files
 {
     void SetUp() override
     {
         auto& server = XvfbServer::forThisProcess();
         ASSERT_TRUE (server.isRunning()) << server.getError();
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "an earlier test of this process used the window system without a display";
         Files::SetUp();
     }
 };
