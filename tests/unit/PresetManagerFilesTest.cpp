@@ -198,10 +198,11 @@ TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 //==============================================================================
 namespace
 {
-// The New Bank dialog measures itself against the screen.
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("NewBankDialog");
+// The New Bank dialog measures itself against the screen; the framework's
+// own boxes open there.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
 
-struct NewBankDialog : Files
+struct DialogsOnScreen : Files
 {
     void SetUp() override
     {
@@ -212,7 +213,7 @@ struct NewBankDialog : Files
 };
 } // namespace
 
-TEST_F (NewBankDialog, AsksForANameAndMakesItsFileForANameAndMakesItsFile)
+TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
     struct Case { const char* typed; int button; juce::StringArray banks; const char* box; };
     const Case cases[] = {
@@ -245,7 +246,7 @@ TEST_F (NewBankDialog, AsksForANameAndMakesItsFileForANameAndMakesItsFile)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (NewBankDialog, ThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
 {
     banktest::blockWritesTo (userFile ("Blocked.orv"));
     manager->newBank();
@@ -259,6 +260,69 @@ TEST_F (NewBankDialog, ThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialo
     manager.reset();
     dialogs.closeModal (1);
     EXPECT_FALSE (bankNames().contains ("Late"));
+}
+
+
+namespace
+{
+juce::TextButton* buttonOf (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+juce::AlertWindow* alertTitled (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    manager->newBank();
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_EQ (dialog->getName(), "New Bank");
+    juce::Component::SafePointer<juce::Component> alive (dialog);
+    dialog->getTextEditor ("name")->setText ("On Screen");
+    auto* ok = buttonOf (*dialog, "OK");
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    viewtest::deliverPendingMessages();
+
+    EXPECT_EQ (alive.getComponent(), nullptr) << "the dialog is deleted once answered";
+    EXPECT_TRUE (bankNames().contains ("On Screen"));
+}
+
+TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    for (const auto* button : { "Cancel", "Delete" })
+    {
+        select (mine, 2, "Lead");
+        manager->deleteSelected();
+        viewtest::deliverPendingMessages();
+        auto* box = alertTitled ("Delete Preset");
+        ASSERT_NE (box, nullptr);
+        auto* chosen = buttonOf (*box, button);
+        ASSERT_NE (chosen, nullptr) << button;
+        chosen->triggerClick();
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (alertTitled ("Delete Preset"), nullptr);
+        EXPECT_EQ (disk ("Mine.orv").presetNames.contains ("Lead"), juce::String (button) == "Cancel") << button;
+    }
 }
 
 //==============================================================================
