@@ -117,6 +117,9 @@ public:
     void beginRename (PmItem* item);
     void finishRename (bool commit);
     void applyRename (PmItem* item, const juce::String& newLeafName);
+    // Sets the host's current preset again after a rename or drop: to the
+    // names it had while those still exist, else to the names it followed to.
+    void followCurrentPreset (const CurrentNames& current, const CurrentNames& following);
     bool isDropAllowed (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
     void performDrop (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
 
