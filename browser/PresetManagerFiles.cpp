@@ -41,6 +41,26 @@ void afterDeletion (PresetManagerComponent& manager, const juce::String& error)
         manager.onChange();
     PresetManagerComponent::showError (error);
 }
+
+// A deletion box's answer, handed on only while the component lives and, for
+// a confirmed deletion, while the bank at the index is still the one the box
+// was about: another bank may have taken the index meanwhile, and its preset
+// or folder of the same name is not the one confirmed. Otherwise the tree is
+// rebuilt to show what is there.
+std::function<void (int)> whileBankStays (PresetManagerComponent& manager, int bankIndex,
+                                          std::function<void (PresetManagerComponent&, int)> onResult)
+{
+    return [safe = SafeManager (&manager), bankIndex, bankName = manager.host.getBanks().getBankName (bankIndex),
+            onResult = std::move (onResult)] (int result)
+    {
+        if (safe == nullptr)
+            return;
+        if (result == 1 && safe->host.getBanks().getBankName (bankIndex) != bankName)
+            safe->rebuildTree();
+        else
+            onResult (*safe, result);
+    };
+}
 } // namespace
 
 //==============================================================================
@@ -254,11 +274,8 @@ void PresetManagerComponent::deleteSelected()
 void PresetManagerComponent::confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name)
 {
     confirmDeletion ("Delete Preset", "Delete " + name.quoted() + "?  This cannot be undone.",
-                     [safe = SafeManager (this), bankIndex, presetIndex, name] (int result)
-                     {
-                         if (safe != nullptr)
-                             safe->deletePresetConfirmed (result, bankIndex, presetIndex, name);
-                     });
+                     whileBankStays (*this, bankIndex, [bankIndex, presetIndex, name] (PresetManagerComponent& manager, int result)
+                                     { manager.deletePresetConfirmed (result, bankIndex, presetIndex, name); }));
 }
 
 void PresetManagerComponent::confirmDeleteFolder (int bankIndex, const juce::String& path)
@@ -276,17 +293,8 @@ void PresetManagerComponent::confirmDeleteFolder (int bankIndex, const juce::Str
     confirmDeletion ("Delete Folder",
                      "Delete folder " + path.quoted() + " and the " + juce::String (count)
                          + " preset(s) inside it?  This cannot be undone.",
-                     [safe = SafeManager (this), bankIndex, path, bankName = banks.getBankName (bankIndex)] (int result)
-                     {
-                         // Another bank may have taken the index meanwhile: its
-                         // folder of the same path is not the one confirmed.
-                         if (safe == nullptr)
-                             return;
-                         if (result == 1 && safe->host.getBanks().getBankName (bankIndex) != bankName)
-                             safe->rebuildTree();
-                         else
-                             safe->deleteFolderConfirmed (result, bankIndex, path);
-                     });
+                     whileBankStays (*this, bankIndex, [bankIndex, path] (PresetManagerComponent& manager, int result)
+                                     { manager.deleteFolderConfirmed (result, bankIndex, path); }));
 }
 
 void PresetManagerComponent::confirmDeleteBank (int bankIndex, const juce::String& name)

@@ -5,12 +5,15 @@
 // checked by a fresh instance, which reads the banks from their files again.
 #include "PresetManagerSession.h"
 #include "EditorCapture.h"
+#include "XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
 using orv::e2e::XTestInput;
 
 namespace
 {
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerOperations");
+
 // Where the manager's controls are in its 560 x 600 content: the path row
 // above the button row, each laid out as the component's layout puts them.
 constexpr juce::Point<int> pathEditorCentre { 265, 534 };
@@ -80,7 +83,7 @@ struct NoNativeChooser
     bool made = empty.createDirectory().wasOk();
 };
 
-struct ManagerOperations : ::testing::Test
+struct PresetManagerOperations : ::testing::Test
 {
     void SetUp() override
     {
@@ -118,7 +121,7 @@ struct ManagerOperations : ::testing::Test
 };
 } // namespace
 
-TEST_F (ManagerOperations, RightClickMenuDeleteWithConfirmationRemovesThePresetFromDisk)
+TEST_F (PresetManagerOperations, RightClickMenuDeleteWithConfirmationRemovesThePresetFromDisk)
 {
     const auto bankFile = userPresetsFolder().getChildFile ("My_Presets.orv");
     saveAs ("Doomed");
@@ -158,7 +161,7 @@ TEST_F (ManagerOperations, RightClickMenuDeleteWithConfirmationRemovesThePresetF
     EXPECT_FALSE (programs.contains ("My Presets / Doomed")) << programs.joinIntoString (", ");
 }
 
-TEST_F (ManagerOperations, ExportAndImportThroughTheFrameworksOwnChooser)
+TEST_F (PresetManagerOperations, ExportAndImportThroughTheFrameworksOwnChooser)
 {
     NoNativeChooser noNativeChooser;
     const auto outside = juce::File::createTempFile ("orvi-e2e-files");

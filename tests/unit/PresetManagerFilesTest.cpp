@@ -2,7 +2,7 @@
 // bank files, with the boxes and choosers answered as a user would; every
 // changed bank is read back from its file.
 #include "PresetManagerOperationsFixture.h"
-#include "e2e/XvfbServer.h"
+#include "e2e/XvfbTestEnvironment.h"
 
 namespace
 {
@@ -198,22 +198,22 @@ TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 //==============================================================================
 namespace
 {
-// The New Bank dialog measures itself against the screen: the X server must
-// be there before the first window-system call of the process.
-struct NewBankDialog : Files
+// The New Bank dialog measures itself against the screen; the framework's
+// own boxes open there.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
+
+struct DialogsOnScreen : Files
 {
     void SetUp() override
     {
         auto& server = XvfbServer::forThisProcess();
         ASSERT_TRUE (server.isRunning()) << server.getError();
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            GTEST_SKIP() << "an earlier test of this process used the window system without a display";
         Files::SetUp();
     }
 };
 } // namespace
 
-TEST_F (NewBankDialog, AsksForANameAndMakesItsFileForANameAndMakesItsFile)
+TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
     struct Case { const char* typed; int button; juce::StringArray banks; const char* box; };
     const Case cases[] = {
@@ -246,7 +246,7 @@ TEST_F (NewBankDialog, AsksForANameAndMakesItsFileForANameAndMakesItsFile)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (NewBankDialog, ThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
 {
     banktest::blockWritesTo (userFile ("Blocked.orv"));
     manager->newBank();
@@ -260,6 +260,69 @@ TEST_F (NewBankDialog, ThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialo
     manager.reset();
     dialogs.closeModal (1);
     EXPECT_FALSE (bankNames().contains ("Late"));
+}
+
+
+namespace
+{
+juce::TextButton* buttonOf (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+juce::AlertWindow* alertTitled (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    manager->newBank();
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_EQ (dialog->getName(), "New Bank");
+    juce::Component::SafePointer<juce::Component> alive (dialog);
+    dialog->getTextEditor ("name")->setText ("On Screen");
+    auto* ok = buttonOf (*dialog, "OK");
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    viewtest::deliverPendingMessages();
+
+    EXPECT_EQ (alive.getComponent(), nullptr) << "the dialog is deleted once answered";
+    EXPECT_TRUE (bankNames().contains ("On Screen"));
+}
+
+TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    for (const auto* button : { "Cancel", "Delete" })
+    {
+        select (mine, 2, "Lead");
+        manager->deleteSelected();
+        viewtest::deliverPendingMessages();
+        auto* box = alertTitled ("Delete Preset");
+        ASSERT_NE (box, nullptr);
+        auto* chosen = buttonOf (*box, button);
+        ASSERT_NE (chosen, nullptr) << button;
+        chosen->triggerClick();
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (alertTitled ("Delete Preset"), nullptr);
+        EXPECT_EQ (disk ("Mine.orv").presetNames.contains ("Lead"), juce::String (button) == "Cancel") << button;
+    }
 }
 
 //==============================================================================
@@ -336,20 +399,27 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
     EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
 
-    // Another bank takes the index of the bank or folder confirmed: Other,
-    // which also has a folder "Pads", is not touched.
+    // Another bank takes the index of the bank, folder or preset confirmed:
+    // Other, which also has a folder "Pads" and now a first preset "Lead", is
+    // not touched.
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
     select (mine, 1, "Pads");
     manager->deleteSelected();
     select (mine, 0, "Mine");
     manager->deleteSelected();
+    ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
     const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
-    dialogs.answerLastBox (1);
-    dialogs.boxes.pop_back();
-    dialogs.answerLastBox (1);
+    for (int box = 0; box < 3; ++box)
+    {
+        dialogs.answerLastBox (1);
+        dialogs.boxes.pop_back();
+    }
     EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
-    EXPECT_EQ (dialogs.boxes.size(), 2u) << dialogs.lastBox();
+    EXPECT_EQ (dialogs.boxes.size(), 1u) << dialogs.lastBox();
 }
 
 TEST_F (Files, DeletingTheCurrentPresetForgetsIt)

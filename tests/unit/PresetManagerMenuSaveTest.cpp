@@ -150,8 +150,19 @@ TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
     EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), before);
 }
 
-TEST_F (MenuAndSave, MenuStartsDeleteExportAndNewFolderForItsTarget)
+TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 {
+    struct Case { int bank, kind; const char* name; };
+    for (const auto& c : { Case { mine, 2, "Pads/Lead" }, Case { mine, 1, "Pads/Sub" }, Case { other, 0, "Other" } })
+    {
+        openMenu (c.bank, c.kind, c.name);
+        dialogs.chooseMenuItem (2);
+        ASSERT_NE (manager->renamingItem, nullptr) << c.name;
+        EXPECT_EQ (manager->renamingItem->name, c.name);
+        EXPECT_EQ (manager->renamingItem->getKind(), c.kind);
+        manager->finishRename (false);
+    }
+
     openMenu (mine, 1, "Pads/Sub");
     dialogs.chooseMenuItem (4);
     EXPECT_EQ (dialogs.lastBox(), "warning|Delete Folder|Delete folder \"Pads/Sub\" and the 1 preset(s) inside it?  "
@@ -274,6 +285,9 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
     ASSERT_NE (selected, nullptr);
     EXPECT_EQ (selected->getKind(), 1);
     EXPECT_EQ (selected->name, "Pads/New Folder");
+    ASSERT_NE (manager->renamingItem, nullptr) << "the inline rename opens on it";
+    EXPECT_EQ (manager->renamingItem->name, "Pads/New Folder");
+    EXPECT_NE (manager->renameEditor, nullptr);
     EXPECT_EQ (changes, 0);
 
     // A taken name gets the next number; a read-only selection falls back to
