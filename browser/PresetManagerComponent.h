@@ -117,6 +117,9 @@ public:
     void beginRename (PmItem* item);
     void finishRename (bool commit);
     void applyRename (PmItem* item, const juce::String& newLeafName);
+    // Sets the host's current preset again after a rename or drop: to the
+    // names it had while those still exist, else to the names it followed to.
+    void followCurrentPreset (const CurrentNames& current, const CurrentNames& following);
     bool isDropAllowed (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
     void performDrop (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
 
@@ -135,8 +138,11 @@ public:
     void importFiles (const juce::Array<juce::File>& files);
     void exportSelected();
     void exportItem (int kind, int bankIndex, int presetIndex, const juce::String& name);
-    void finishExport (const juce::FileChooser& chooser, int bankIndex, const juce::Array<int>& presetIndices,
+    // `chosen` is the chooser's result: an empty File when the user cancelled.
+    void finishExport (const juce::File& chosen, int bankIndex, const juce::Array<int>& presetIndices,
                        const juce::String& namePrefix, const juce::String& newBankName);
+    void writeExport (const juce::File& target, int bankIndex, const juce::Array<int>& presetIndices,
+                      const juce::String& namePrefix, const juce::String& newBankName);
     void newBank();
     void finishNewBank (int result, juce::AlertWindow& dialog);
     void deleteSelected();

@@ -1,4 +1,5 @@
 #include "browser/PresetTreeItems.h"
+#include "browser/PresetManagerDialogs.h"
 #include "editor/SkinTables.h"
 
 namespace orv
@@ -149,6 +150,6 @@ void PresetManagerComponent::styleTextEditor (juce::TextEditor& editor)
 void PresetManagerComponent::showError (const juce::String& message)
 {
     if (message.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
+        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
 }
 } // namespace orv

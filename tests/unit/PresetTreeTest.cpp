@@ -2,6 +2,7 @@
 // text, the order and nesting of folders, click handling, selection helpers
 // and what a rebuild keeps.
 #include "PresetManagerFixture.h"
+#include "RecordingDialogs.h"
 
 using viewtest::mouseEvent;
 using viewtest::leftButton;
@@ -115,6 +116,8 @@ namespace
 {
 struct ClickedTree : PresetManagerTest
 {
+    RecordingDialogs dialogs;   // a right click opens the item's menu there
+
     void SetUp() override
     {
         PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });

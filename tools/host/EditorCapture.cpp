@@ -17,12 +17,12 @@ namespace orv::host
             return shift;
         }
 
-        juce::Image grabWindow (::Window window, int width, int height)
+        juce::Image grabWindow (::Window window, int width, int height, int x = 0, int y = 0)
         {
             XSync (display, False);
             struct ImageDeleter { void operator() (XImage* image) const { XDestroyImage (image); } };
             std::unique_ptr<XImage, ImageDeleter> xImage (
-                XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap));
+                XGetImage (display, window, x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap));
 
             if (xImage == nullptr)
                 return {};
@@ -151,6 +151,19 @@ namespace orv::host
             return finish (false);
         }
 
+        return finish (writePng (image, pngFile, error));
+    }
+
+    juce::Image grabScreenArea (juce::Rectangle<int> area)
+    {
+        juce::String error;
+        if (! prepareDisplay (error) || area.isEmpty())
+            return {};
+        return grabWindow (DefaultRootWindow (display), area.getWidth(), area.getHeight(), area.getX(), area.getY());
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& pngFile, juce::String& error)
+    {
         pngFile.getParentDirectory().createDirectory();
         pngFile.deleteFile();
         juce::FileOutputStream stream (pngFile);
@@ -158,11 +171,7 @@ namespace orv::host
         const bool written = stream.openedOk() && png.writeImageToStream (image, stream) && (stream.flush(), stream.getStatus().wasOk());
 
         if (! written)
-        {
             error = "Cannot write " + pngFile.getFullPathName();
-            return finish (false);
-        }
-
-        return finish (true);
+        return written;
     }
 }
