@@ -3,59 +3,11 @@
 // folders each. Each changed bank file is rewritten (and synced), then the
 // whole tree is rebuilt.
 #include <benchmark/benchmark.h>
-#include "browser/PresetTreeItems.h"
-#include "engine/OrviProcessor.h"
-#include "BundleFolders.h"
+#include "EditedLibrary.h"
 
 namespace
 {
-const char* const parameterIds[] = { "ls_freq", "ls_gain", "ls_q", "b1_freq", "b1_gain", "b1_q", "b2_freq",
-                                     "b2_gain", "b2_q", "hs_freq", "hs_gain", "hs_q", "output_gain", "bypass" };
-
-struct EditedLibrary
-{
-    EditedLibrary()
-    {
-        // Every preset is cached, so a bank is written without reading its
-        // file first; only the banks an edit changes are ever written.
-        auto* params = new juce::DynamicObject();
-        for (auto* id : parameterIds)
-            params->setProperty (id, "1234.5678");
-        const juce::var sharedParams (params);
-
-        const auto userFolder = folders.dataHome.getChildFile ("bench-banks");
-        userFolder.createDirectory();
-        auto& banks = processor.getBanks();
-        const juce::ScopedLock sl (banks.lock);
-        first = banks.banks.size();
-        for (int b = 0; b < 100; ++b)
-        {
-            auto* bank = new PresetBank();
-            bank->displayName = "User Bank " + juce::String (b);
-            bank->file = userFolder.getChildFile ("bank" + juce::String (b) + ".orv");
-            bank->writable = true;
-            for (int f = 0; f < 10; ++f)
-                bank->folderNames.add ("Folder " + juce::String (f));
-            for (int p = 0; p < 100; ++p)
-            {
-                const auto name = "Folder " + juce::String (p / 10) + "/Preset " + juce::String (b * 100 + p);
-                auto* preset = new juce::DynamicObject();
-                preset->setProperty ("name", name);
-                preset->setProperty ("params", sharedParams);
-                bank->presets.add ({ name, {} });
-                bank->presetCache.add (juce::var (preset));
-            }
-            banks.banks.add (bank);
-        }
-        manager.setSize (560, 600);
-        manager.rebuildTree();
-    }
-
-    BundleFolders folders;
-    OrviProcessor processor;
-    orv::PresetManagerComponent manager { processor };
-    int first = -1;   // index of the first user bank
-};
+using editbench::EditedLibrary;
 
 // A preset renamed in place (one bank rewritten).
 void BM_ManagerRenamePreset (benchmark::State& state)

@@ -11,7 +11,7 @@ using SafeManager = juce::Component::SafePointer<PresetManagerComponent>;
 const auto info = juce::MessageBoxIconType::InfoIcon;
 const auto warning = juce::MessageBoxIconType::WarningIcon;
 
-PresetManagerDialogs& dialogs() { return PresetManagerDialogs::get(); }
+orv::PresetManagerDialogs& dialogs() { return orv::PresetManagerDialogs::get(); }
 
 // A two-button box whose first button deletes.
 void confirmDeletion (const juce::String& title, const juce::String& text, std::function<void (int)> onResult)
@@ -66,7 +66,7 @@ std::function<void (int)> whileBankStays (PresetManagerComponent& manager, int b
 //==============================================================================
 void PresetManagerComponent::importBanks()
 {
-    const PmChooserRequest request { "Import presets", platform::getDocumentsFolder(), "*.orv",
+    const orv::PmChooserRequest request { "Import presets", orv::platform::getDocumentsFolder(), "*.orv",
                                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                          | juce::FileBrowserComponent::canSelectMultipleItems };
 
@@ -173,9 +173,9 @@ void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetInde
         return;
     }
 
-    const auto start = platform::getDocumentsFolder().getChildFile (
-        platform::asFolderRelative (juce::File::createLegalFileName (newBankName) + ".orv"));
-    const PmChooserRequest request { "Export presets", start, "*.orv",
+    const auto start = orv::platform::getDocumentsFolder().getChildFile (
+        orv::platform::asFolderRelative (juce::File::createLegalFileName (newBankName) + ".orv"));
+    const orv::PmChooserRequest request { "Export presets", start, "*.orv",
                                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                          | juce::FileBrowserComponent::warnAboutOverwriting };
 

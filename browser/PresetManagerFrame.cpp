@@ -150,6 +150,6 @@ void PresetManagerComponent::styleTextEditor (juce::TextEditor& editor)
 void PresetManagerComponent::showError (const juce::String& message)
 {
     if (message.isNotEmpty())
-        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
+        orv::PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
 }
 } // namespace orv

@@ -20,7 +20,7 @@ enum MenuId
 
 void showWarning (const juce::String& title, const juce::String& text)
 {
-    PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
+    orv::PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 // "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
@@ -35,7 +35,7 @@ juce::String normalisePresetPath (const juce::String& text)
 }
 
 // Every ranged parameter's plain value, snapped to its range, in list order.
-juce::StringPairArray captureValues (PresetHost& host)
+juce::StringPairArray captureValues (orv::PresetHost& host)
 {
     juce::StringPairArray values (true);
     for (auto* parameter : host.getParameters())
@@ -55,7 +55,7 @@ juce::StringPairArray captureValues (PresetHost& host)
 }
 
 // The writable bank with the lowest index, or -1.
-int firstWritableBank (const SharedBanks& banks)
+int firstWritableBank (const orv::SharedBanks& banks)
 {
     const juce::ScopedLock sl (banks.lock);
     for (int b = 0; b < banks.banks.size(); ++b)
@@ -65,7 +65,7 @@ int firstWritableBank (const SharedBanks& banks)
 }
 
 // The first writable bank, made when there is none; -1 after an "Error" box.
-int writableBankOrDefault (PresetHost& host)
+int writableBankOrDefault (orv::PresetHost& host)
 {
     auto bank = firstWritableBank (host.getBanks());
     if (bank >= 0)
@@ -116,7 +116,7 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     menu.addSeparator();
     menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
 
-    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+    orv::PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
                                           {
                                               if (menuId != 0 && safe != nullptr)
                                                   safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);

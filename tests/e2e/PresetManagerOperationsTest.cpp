@@ -15,7 +15,7 @@ namespace
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerOperations");
 
 // Where the manager's controls are in its 560 x 600 content: the path row
-// above the button row, each laid out as the component's layout puts them.
+// above the button row, as the component's layout puts them.
 constexpr juce::Point<int> pathEditorCentre { 265, 534 };
 constexpr juce::Point<int> importButtonCentre { 324, 564 };
 constexpr juce::Point<int> exportButtonCentre { 415, 564 };
@@ -185,7 +185,9 @@ TEST_F (PresetManagerOperations, ExportAndImportThroughTheFrameworksOwnChooser)
 
     // Import it: the user types its folder into the chooser's path box and
     // double-clicks the file in the list (the file box is read-only when
-    // several files may be chosen).
+    // several files may be chosen). In the framework's 600 x 500 chooser the
+    // path box runs along y = 61 and the list's first row is at y = 93; the
+    // file box of the export chooser is 62 pixels above its bottom edge.
     hands().click (session->inManager (importButtonCentre));
     const auto importBox = waitForWindow ("Import presets");
     ASSERT_NE (importBox, 0u) << "no chooser titled \"Import presets\"";
