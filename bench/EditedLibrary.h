@@ -51,7 +51,7 @@ struct EditedLibrary
 
     BundleFolders folders;
     OrviProcessor processor;
-    orv::PresetManagerComponent manager { processor };
+    PresetManagerComponent manager { processor };
     int first = -1;   // index of the first user bank
 };
 } // namespace editbench

@@ -35,7 +35,7 @@ namespace
 
         BundleFolders folders;
         OrviProcessor processor;
-        orv::PresetManagerComponent manager { processor };
+        PresetManagerComponent manager { processor };
     };
 
     void rebuildWithFilter (benchmark::State& state, const char* filter)

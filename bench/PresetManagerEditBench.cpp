@@ -44,7 +44,7 @@ void BM_ManagerMovePresetBetweenBanks (benchmark::State& state)
     for (auto _ : state)
     {
         const int target = banks[1 - from];
-        manager.performDrop (target, "Folder 0", orv::makePresetDragDescription (banks[from], presetIndex));
+        manager.performDrop (target, "Folder 0", makePresetDragDescription (banks[from], presetIndex));
         presetIndex = library.processor.getBanks().getNumPresets (target) - 1;
         from = 1 - from;
     }

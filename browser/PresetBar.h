@@ -36,7 +36,7 @@ public:
 private:
     ApvtsPresetHost& host;
     juce::Component::SafePointer<SampleBrowserWidget> widget;
-    std::unique_ptr<PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
+    std::unique_ptr<::PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
     juce::String lastLabel;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-namespace orv
-{
 class PmItem;
 class PmFolderItem;
 
@@ -84,7 +82,7 @@ public:
     // (preset index, full name) pairs in the bank's stored order.
     using PresetList = std::vector<std::pair<int, juce::String>>;
 
-    explicit PresetManagerComponent (PresetHost& host);
+    explicit PresetManagerComponent (orv::PresetHost& host);
     ~PresetManagerComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -154,7 +152,7 @@ public:
     void deleteBankConfirmed (int result, int bankIndex, const juce::String& name);
 
     //==========================================================================
-    PresetHost& host;
+    orv::PresetHost& host;
     juce::TextEditor searchBox;
     juce::TreeView tree;
     juce::Label pathLabel;
@@ -181,4 +179,3 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };
-} // namespace orv

@@ -1,7 +1,5 @@
 #include "browser/PresetManagerDialogs.h"
 
-namespace orv
-{
 PresetManagerDialogs* PresetManagerDialogs::replacement = nullptr;
 
 PresetManagerDialogs& PresetManagerDialogs::get()
@@ -43,4 +41,3 @@ void PresetManagerDialogs::runFileChooser (std::unique_ptr<juce::FileChooser>& h
     holder->launchAsync (request.flags, [done = std::move (onChosen)] (const juce::FileChooser& chooser)
                          { done (chooser.getResults()); });
 }
-} // namespace orv

@@ -3,8 +3,6 @@
 #include <functional>
 #include <memory>
 
-namespace orv
-{
 // What a file chooser of the preset manager asks for.
 struct PmChooserRequest
 {
@@ -69,4 +67,3 @@ private:
     PresetManagerDialogs* previous;
     JUCE_DECLARE_NON_COPYABLE (ScopedPresetManagerDialogs)
 };
-} // namespace orv

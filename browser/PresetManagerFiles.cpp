@@ -2,8 +2,6 @@
 #include "browser/PresetManagerDialogs.h"
 #include "platform/Platform.h"
 
-namespace orv
-{
 namespace
 {
 using SafeManager = juce::Component::SafePointer<PresetManagerComponent>;
@@ -11,7 +9,7 @@ using SafeManager = juce::Component::SafePointer<PresetManagerComponent>;
 const auto info = juce::MessageBoxIconType::InfoIcon;
 const auto warning = juce::MessageBoxIconType::WarningIcon;
 
-orv::PresetManagerDialogs& dialogs() { return orv::PresetManagerDialogs::get(); }
+PresetManagerDialogs& dialogs() { return PresetManagerDialogs::get(); }
 
 // A two-button box whose first button deletes.
 void confirmDeletion (const juce::String& title, const juce::String& text, std::function<void (int)> onResult)
@@ -66,7 +64,7 @@ std::function<void (int)> whileBankStays (PresetManagerComponent& manager, int b
 //==============================================================================
 void PresetManagerComponent::importBanks()
 {
-    const orv::PmChooserRequest request { "Import presets", orv::platform::getDocumentsFolder(), "*.orv",
+    const PmChooserRequest request { "Import presets", orv::platform::getDocumentsFolder(), "*.orv",
                                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                          | juce::FileBrowserComponent::canSelectMultipleItems };
 
@@ -175,7 +173,7 @@ void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetInde
 
     const auto start = orv::platform::getDocumentsFolder().getChildFile (
         orv::platform::asFolderRelative (juce::File::createLegalFileName (newBankName) + ".orv"));
-    const orv::PmChooserRequest request { "Export presets", start, "*.orv",
+    const PmChooserRequest request { "Export presets", start, "*.orv",
                                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                          | juce::FileBrowserComponent::warnAboutOverwriting };
 
@@ -354,4 +352,3 @@ void PresetManagerComponent::deleteBankConfirmed (int result, int bankIndex, con
     afterDeletion (*this, error);
 }
 
-} // namespace orv

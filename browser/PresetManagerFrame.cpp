@@ -2,14 +2,12 @@
 #include "browser/PresetManagerDialogs.h"
 #include "editor/SkinTables.h"
 
-namespace orv
-{
 juce::Font getPresetManagerFont()
 {
-    return getSkinFont (12.0f);
+    return orv::getSkinFont (12.0f);
 }
 
-PresetManagerComponent::PresetManagerComponent (PresetHost& presetHost)
+PresetManagerComponent::PresetManagerComponent (orv::PresetHost& presetHost)
     : host (presetHost)
 {
     styleTextEditor (searchBox);
@@ -150,6 +148,5 @@ void PresetManagerComponent::styleTextEditor (juce::TextEditor& editor)
 void PresetManagerComponent::showError (const juce::String& message)
 {
     if (message.isNotEmpty())
-        orv::PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
+        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
 }
-} // namespace orv

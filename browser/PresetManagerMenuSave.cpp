@@ -1,8 +1,6 @@
 #include "browser/PresetTreeItems.h"
 #include "browser/PresetManagerDialogs.h"
 
-namespace orv
-{
 namespace
 {
 using SafeManager = juce::Component::SafePointer<PresetManagerComponent>;
@@ -20,7 +18,7 @@ enum MenuId
 
 void showWarning (const juce::String& title, const juce::String& text)
 {
-    orv::PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
+    PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 // "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
@@ -116,7 +114,7 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     menu.addSeparator();
     menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
 
-    orv::PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
                                           {
                                               if (menuId != 0 && safe != nullptr)
                                                   safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
@@ -291,4 +289,3 @@ void PresetManagerComponent::createFolderIn (int bankIndex, const juce::String& 
                                              safe->beginRename (safe->selectFolder (bankIndex, path));
                                      });
 }
-} // namespace orv

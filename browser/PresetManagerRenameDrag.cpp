@@ -1,7 +1,5 @@
 #include "browser/PresetTreeItems.h"
 
-namespace orv
-{
 namespace
 {
 // A drop copies when Ctrl or Shift is held at the moment it is asked, or when
@@ -349,4 +347,3 @@ juce::var PmPresetItem::getDragSourceDescription()
 {
     return makePresetDragDescription (bankIndex, presetIndex);
 }
-} // namespace orv

@@ -1,7 +1,5 @@
 #include "browser/PresetTreeItems.h"
 
-namespace orv
-{
 juce::String parentPathOf (const juce::String& path)
 {
     return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
@@ -222,4 +220,3 @@ PmItem* PresetManagerComponent::findBankItem (int bankIndex)
     return findItem<PmItem> (rootItem.get(), [&] (const PmItem& item)
                              { return item.getKind() == 0 && item.getBankIndex() == bankIndex; });
 }
-} // namespace orv

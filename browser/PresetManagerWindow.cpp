@@ -1,8 +1,6 @@
 #include "browser/PresetManagerWindow.h"
 
-namespace orv
-{
-PresetManagerWindow::PresetManagerWindow (PresetHost& presetHost)
+PresetManagerWindow::PresetManagerWindow (orv::PresetHost& presetHost)
     : juce::DocumentWindow ("Preset Manager", PmColours::windowBackground,
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       host (&presetHost)
@@ -39,4 +37,3 @@ void PresetManagerWindow::closeButtonPressed()
 {
     setVisible (false);
 }
-} // namespace orv

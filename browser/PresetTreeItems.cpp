@@ -1,7 +1,5 @@
 #include "browser/PresetTreeItems.h"
 
-namespace orv
-{
 PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, const juce::String& itemName,
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
@@ -209,4 +207,3 @@ void PmPresetItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     owner->loadPreset (bankIndex, presetIndex);
 }
-} // namespace orv

@@ -1,8 +1,6 @@
 #pragma once
 #include "browser/PresetManagerComponent.h"
 
-namespace orv
-{
 // The manager tree's hidden root: holds the bank items, paints nothing.
 class PresetManagerComponent::PmRootItem : public juce::TreeViewItem
 {
@@ -89,4 +87,3 @@ public:
     juce::var getDragSourceDescription() override;
     int getKind() const override { return 2; }
 };
-} // namespace orv

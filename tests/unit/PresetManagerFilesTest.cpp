@@ -285,8 +285,8 @@ juce::AlertWindow* alertTitled (const juce::String& title)
 
 TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
 {
-    orv::PresetManagerDialogs framework;
-    orv::ScopedPresetManagerDialogs useFramework (framework);
+    PresetManagerDialogs framework;
+    ScopedPresetManagerDialogs useFramework (framework);
 
     manager->newBank();
     auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
@@ -306,8 +306,8 @@ TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
 
 TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 {
-    orv::PresetManagerDialogs framework;
-    orv::ScopedPresetManagerDialogs useFramework (framework);
+    PresetManagerDialogs framework;
+    ScopedPresetManagerDialogs useFramework (framework);
 
     for (const auto* button : { "Cancel", "Delete" })
     {

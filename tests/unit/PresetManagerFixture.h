@@ -12,7 +12,7 @@ struct PresetManagerTest : ::testing::Test
 {
     PresetTestBanks folders;
     std::unique_ptr<OrviProcessor> processor;
-    std::unique_ptr<orv::PresetManagerComponent> manager;
+    std::unique_ptr<PresetManagerComponent> manager;
 
     // A user bank with a folder list, written byte for byte.
     juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
@@ -28,7 +28,7 @@ struct PresetManagerTest : ::testing::Test
     void open()
     {
         processor = std::make_unique<OrviProcessor>();
-        manager = std::make_unique<orv::PresetManagerComponent> (*processor);
+        manager = std::make_unique<PresetManagerComponent> (*processor);
         manager->setSize (560, 600);
         viewtest::deliverPendingMessages();
     }
@@ -58,7 +58,7 @@ struct PresetManagerTest : ::testing::Test
         juce::StringArray result;
         for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
         {
-            auto* item = dynamic_cast<orv::PmItem*> (manager->tree.getItemOnRow (row));
+            auto* item = dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row));
             if (item == nullptr)
             {
                 result.add ("<not a PmItem>");
@@ -73,9 +73,9 @@ struct PresetManagerTest : ::testing::Test
         return result;
     }
 
-    orv::PmItem* rowItem (int row) { return dynamic_cast<orv::PmItem*> (manager->tree.getItemOnRow (row)); }
+    PmItem* rowItem (int row) { return dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row)); }
 
-    orv::PmItem* itemNamed (const juce::String& bankName, int kind, const juce::String& name)
+    PmItem* itemNamed (const juce::String& bankName, int kind, const juce::String& name)
     {
         const auto b = bankIndex (bankName);
         for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)

@@ -85,10 +85,10 @@ TEST_F (ManagerFrame, ControlsAsBuilt)
     EXPECT_EQ (m.searchBox.getTextToShowWhenEmpty(), "Search presets...");
     for (auto* editor : { &m.searchBox, &m.pathEditor })
     {
-        EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), orv::PmColours::editorBackground);
-        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), orv::PmColours::userPreset);
-        EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), orv::PmColours::lines);
-        EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), orv::PmColours::userBank);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), PmColours::editorBackground);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), PmColours::userPreset);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), PmColours::lines);
+        EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), PmColours::userBank);
         EXPECT_FALSE (editor->isMultiLine());
         EXPECT_EQ (editor->getFont().getHeight(), 12.0f);
     }
@@ -97,9 +97,9 @@ TEST_F (ManagerFrame, ControlsAsBuilt)
     EXPECT_FALSE (m.tree.isMultiSelectEnabled());
     EXPECT_TRUE (m.tree.areItemsOpenByDefault());
     EXPECT_EQ (m.tree.getIndentSize(), 16);
-    EXPECT_EQ (m.tree.findColour (juce::TreeView::backgroundColourId), orv::PmColours::treeBackground);
-    EXPECT_EQ (m.tree.findColour (juce::TreeView::linesColourId), orv::PmColours::lines);
-    EXPECT_EQ (m.tree.findColour (juce::TreeView::dragAndDropIndicatorColourId), orv::PmColours::accent);
+    EXPECT_EQ (m.tree.findColour (juce::TreeView::backgroundColourId), PmColours::treeBackground);
+    EXPECT_EQ (m.tree.findColour (juce::TreeView::linesColourId), PmColours::lines);
+    EXPECT_EQ (m.tree.findColour (juce::TreeView::dragAndDropIndicatorColourId), PmColours::accent);
 
     const std::pair<juce::TextButton*, const char*> buttons[] = {
         { &m.saveButton, "Save" }, { &m.loadButton, "Load" }, { &m.newFolderButton, "New Folder" },
@@ -109,19 +109,19 @@ TEST_F (ManagerFrame, ControlsAsBuilt)
     for (const auto& [button, text] : buttons)
     {
         EXPECT_EQ (button->getButtonText(), text);
-        EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), orv::PmColours::button);
-        EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId), orv::PmColours::buttonText);
-        EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), orv::PmColours::buttonText);
+        EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), PmColours::button);
+        EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId), PmColours::buttonText);
+        EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), PmColours::buttonText);
         EXPECT_TRUE (static_cast<bool> (button->onClick)) << text;
     }
 
     EXPECT_EQ (m.pathLabel.getText(), "Path:");
-    EXPECT_EQ (m.pathLabel.findColour (juce::Label::textColourId), orv::PmColours::buttonText);
+    EXPECT_EQ (m.pathLabel.findColour (juce::Label::textColourId), PmColours::buttonText);
     EXPECT_EQ (m.pathLabel.getFont().getHeight(), 12.0f);
     EXPECT_EQ (m.hintLabel.getText(),
                juce::String (juce::CharPointer_UTF8 ("Double-click loads  \xc2\xb7  drag moves  \xc2\xb7  Ctrl/Shift-drag copies  "
                                                      "\xc2\xb7  F2 or slow second click renames  \xc2\xb7  right-click for more")));
-    EXPECT_EQ (m.hintLabel.findColour (juce::Label::textColourId), orv::PmColours::hintText);
+    EXPECT_EQ (m.hintLabel.findColour (juce::Label::textColourId), PmColours::hintText);
     EXPECT_EQ (m.hintLabel.getFont().getHeight(), 10.0f);
     EXPECT_EQ (m.hintLabel.getMinimumHorizontalScale(), 0.7f);
 

@@ -61,7 +61,7 @@ TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
     {
         openMenu (c.bank, c.kind, c.name);
         EXPECT_EQ (describe (*dialogs.menu), c.entries) << c.name;
-        auto* selected = dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0));
+        auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
         ASSERT_NE (selected, nullptr);
         EXPECT_EQ (selected->name, c.name) << "the menu's item is selected alone";
         EXPECT_EQ (manager->tree.getNumSelectedItems(), 1);
@@ -126,7 +126,7 @@ TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
         expected.addArray (c.added);
         EXPECT_EQ (disk (c.file).presetNames.joinIntoString (", "), expected.joinIntoString (", ")) << c.name << " -> " << c.file;
 
-        auto* selected = dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0));
+        auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
         ASSERT_NE (selected, nullptr) << c.name;
         EXPECT_EQ (selected->getKind(), c.selectedKind);
         EXPECT_EQ (selected->bankIndex, destination);
@@ -217,7 +217,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
         EXPECT_EQ (currentPreset(), juce::String (c.file).upToFirstOccurrenceOf (".", false, false) + " / " + c.savedName);
         EXPECT_FALSE (processor->dirty.load()) << "saving clears the modified flag";
         EXPECT_EQ (changes, changesBefore + 1);
-        auto* selected = dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0));
+        auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
         ASSERT_NE (selected, nullptr);
         EXPECT_EQ (selected->name, c.savedName);
     }
@@ -281,7 +281,7 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
     EXPECT_NE (itemNamed ("Mine", 1, "Pads/New Folder"), nullptr);
 
     viewtest::deliverPendingMessages();
-    auto* selected = dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0));
+    auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
     ASSERT_NE (selected, nullptr);
     EXPECT_EQ (selected->getKind(), 1);
     EXPECT_EQ (selected->name, "Pads/New Folder");

@@ -38,7 +38,7 @@ struct ManagerOperations : PresetManagerTest
     banktest::DiskBank disk (const juce::String& fileName) const { return banktest::readDiskBank (userFile (fileName)); }
 
     // Selects an item as a click would, or nothing for kind -1.
-    orv::PmItem* select (int bank, int kind, const juce::String& name)
+    PmItem* select (int bank, int kind, const juce::String& name)
     {
         if (kind < 0)
         {
@@ -46,7 +46,7 @@ struct ManagerOperations : PresetManagerTest
             return nullptr;
         }
         auto* item = kind == 2 ? manager->selectPreset (bank, name)
-                   : kind == 1 ? static_cast<orv::PmItem*> (manager->selectFolder (bank, name))
+                   : kind == 1 ? static_cast<PmItem*> (manager->selectFolder (bank, name))
                                : manager->findBankItem (bank);
         EXPECT_NE (item, nullptr) << "no item " << name;
         if (item != nullptr)

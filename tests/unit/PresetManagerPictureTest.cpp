@@ -34,14 +34,14 @@ TEST_F (PresetManagerTest, PictureShowsBanksFoldersCurrentPresetAndSelection)
     ASSERT_NE (snare, nullptr);
 
     const auto treeWidth = manager->tree.getWidth();
-    EXPECT_EQ (at (selected, treeWidth - selected->getItemPosition (true).getX() - 12, 4), orv::PmColours::selectedRow);
-    EXPECT_EQ (at (current, 8, 10), orv::PmColours::accent);               // the current preset's marker
-    EXPECT_EQ (at (factoryBank, 7, 12), orv::PmColours::factoryBank);      // the padlock's body
+    EXPECT_EQ (at (selected, treeWidth - selected->getItemPosition (true).getX() - 12, 4), PmColours::selectedRow);
+    EXPECT_EQ (at (current, 8, 10), PmColours::accent);               // the current preset's marker
+    EXPECT_EQ (at (factoryBank, 7, 12), PmColours::factoryBank);      // the padlock's body
     // Another preset's marker: the preset colour at alpha 0x73 over the tree (to rounding).
     const auto marker = at (snare, 8, 10);
-    const auto blend = orv::PmColours::treeBackground.overlaidWith (orv::PmColours::userPreset.withAlpha ((juce::uint8) 0x73));
+    const auto blend = PmColours::treeBackground.overlaidWith (PmColours::userPreset.withAlpha ((juce::uint8) 0x73));
     EXPECT_NEAR (marker.getRed(), blend.getRed(), 1);
     EXPECT_NEAR (marker.getGreen(), blend.getGreen(), 1);
     EXPECT_NEAR (marker.getBlue(), blend.getBlue(), 1);
-    EXPECT_EQ (picture.getPixelAt (2, 2), orv::PmColours::windowBackground);
+    EXPECT_EQ (picture.getPixelAt (2, 2), PmColours::windowBackground);
 }

@@ -20,12 +20,12 @@ struct ManagerWindow : PresetManagerTest
         processor = std::make_unique<OrviProcessor>();
     }
 
-    static juce::Array<orv::PresetManagerWindow*> openWindows()
+    static juce::Array<PresetManagerWindow*> openWindows()
     {
-        juce::Array<orv::PresetManagerWindow*> result;
+        juce::Array<PresetManagerWindow*> result;
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<orv::PresetManagerWindow*> (desktop.getComponent (i)))
+            if (auto* w = dynamic_cast<PresetManagerWindow*> (desktop.getComponent (i)))
                 result.add (w);
         return result;
     }
@@ -34,11 +34,11 @@ struct ManagerWindow : PresetManagerTest
 
 TEST_F (ManagerWindow, IsBuiltHiddenResizableAndCentred)
 {
-    orv::PresetManagerWindow window (*processor);
+    PresetManagerWindow window (*processor);
     EXPECT_EQ (window.getName(), "Preset Manager");
     EXPECT_TRUE (window.isOnDesktop());
     EXPECT_FALSE (window.isVisible());
-    EXPECT_EQ (window.getBackgroundColour(), orv::PmColours::windowBackground);
+    EXPECT_EQ (window.getBackgroundColour(), PmColours::windowBackground);
     EXPECT_EQ (window.host, processor.get());
     ASSERT_NE (window.content, nullptr);
     EXPECT_EQ (window.getContentComponent(), window.content);
@@ -73,7 +73,7 @@ TEST_F (ManagerWindow, IsBuiltHiddenResizableAndCentred)
 
 TEST_F (ManagerWindow, ClosingHidesAndEveryShowingRebuilds)
 {
-    orv::PresetManagerWindow window (*processor);
+    PresetManagerWindow window (*processor);
     int changes = 0;
     window.onChange = [&] { ++changes; };
 
@@ -141,11 +141,11 @@ TEST_F (ManagerWindow, ErrorsShowInAWarningBoxAndEmptyTextShowsNothing)
         return result;
     };
 
-    orv::PresetManagerComponent::showError ({});
+    PresetManagerComponent::showError ({});
     viewtest::deliverPendingMessages();
     EXPECT_TRUE (alerts().isEmpty());
 
-    orv::PresetManagerComponent::showError ("Cannot write the bank file.");
+    PresetManagerComponent::showError ("Cannot write the bank file.");
     viewtest::deliverPendingMessages();
     ASSERT_EQ (alerts().size(), 1);
     auto* alert = alerts()[0];

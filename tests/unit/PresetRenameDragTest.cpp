@@ -66,12 +66,12 @@ struct RenameDrag : PresetManagerTest
         const auto b = bankIndex (bank);
         const auto p = banks().findPreset (b, name);
         EXPECT_GE (p, 0) << name;
-        return orv::makePresetDragDescription (b, p);
+        return makePresetDragDescription (b, p);
     }
 
     juce::var folderDescription (const juce::String& bank, const juce::String& path)
     {
-        return orv::makeFolderDragDescription (bankIndex (bank), path);
+        return makeFolderDragDescription (bankIndex (bank), path);
     }
 
     void setCurrent (Names names) { processor->setCurrentPresetByName (names.bank, names.preset); }
@@ -82,7 +82,7 @@ struct RenameDrag : PresetManagerTest
         EXPECT_EQ (processor->getCurrentPresetName(), juce::String (expected.preset));
     }
 
-    orv::PmItem* selected() { return dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0)); }
+    PmItem* selected() { return dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0)); }
 
     int changes = 0;
     RecordingDialogs dialogs;
@@ -102,8 +102,8 @@ struct RenameDrag : PresetManagerTest
 //==============================================================================
 TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
 {
-    const auto folder = orv::makeFolderDragDescription (3, "Pads/Soft");
-    const auto preset = orv::makePresetDragDescription (2, 7);
+    const auto folder = makeFolderDragDescription (3, "Pads/Soft");
+    const auto preset = makePresetDragDescription (2, 7);
 
     const auto propertyNames = [] (const juce::var& v)
     {
@@ -117,14 +117,14 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
     EXPECT_TRUE (folder["bank"].isInt());
     EXPECT_TRUE (preset["preset"].isInt());
 
-    orv::PmDragInfo info;
-    ASSERT_TRUE (orv::parseDragInfo (folder, info));
+    PmDragInfo info;
+    ASSERT_TRUE (parseDragInfo (folder, info));
     EXPECT_TRUE (info.isFolder);
     EXPECT_EQ (info.bank, 3);
     EXPECT_EQ (info.path, "Pads/Soft");
 
     info = {};
-    ASSERT_TRUE (orv::parseDragInfo (preset, info));
+    ASSERT_TRUE (parseDragInfo (preset, info));
     EXPECT_FALSE (info.isFolder);
     EXPECT_EQ (info.bank, 2);
     EXPECT_EQ (info.preset, 7);
@@ -158,8 +158,8 @@ TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
 
     for (const auto& c : cases)
     {
-        orv::PmDragInfo info;
-        EXPECT_EQ (orv::parseDragInfo (c.description, info), c.parses) << c.what;
+        PmDragInfo info;
+        EXPECT_EQ (parseDragInfo (c.description, info), c.parses) << c.what;
     }
 }
 
@@ -416,11 +416,11 @@ TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
     EXPECT_TRUE (editor->isVisible());
     EXPECT_EQ (editor->getText(), "Lead");
     EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, 4));
-    EXPECT_EQ (editor->getFont(), orv::getPresetManagerFont());
-    EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), orv::PmColours::editorBackground);
-    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), orv::PmColours::userPreset);
-    EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), orv::PmColours::accent);
-    EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), orv::PmColours::accent);
+    EXPECT_EQ (editor->getFont(), getPresetManagerFont());
+    EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), PmColours::editorBackground);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), PmColours::userPreset);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), PmColours::accent);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId), PmColours::accent);
 
     // A preset at the top of a bank is indented 32 in the 548-wide tree.
     const auto row = lead->getItemPosition (true);
@@ -461,7 +461,7 @@ TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
 {
     manager->beginRename (nullptr);
     EXPECT_EQ (manager->renameEditor, nullptr);
-    for (auto* item : { static_cast<orv::PmItem*> (itemNamed ("Factory", 2, "Init")), itemNamed ("Factory", 1, "Mastering"),
+    for (auto* item : { static_cast<PmItem*> (itemNamed ("Factory", 2, "Init")), itemNamed ("Factory", 1, "Mastering"),
                         manager->findBankItem (bankIndex ("Factory")) })
     {
         manager->beginRename (item);

@@ -106,8 +106,8 @@ TEST (PresetManagerPaths, ParentAndLeaf)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (orv::parentPathOf (c.path), c.parent) << c.path;
-        EXPECT_EQ (orv::leafNameOf (c.path), c.leaf) << c.path;
+        EXPECT_EQ (parentPathOf (c.path), c.parent) << c.path;
+        EXPECT_EQ (leafNameOf (c.path), c.leaf) << c.path;
     }
 }
 
@@ -130,22 +130,22 @@ struct ClickedTree : PresetManagerTest
     }
 
     // Two plain left clicks on one item, `gap` ms apart on the millisecond counter.
-    void clickTwice (orv::PmItem& item, juce::uint32 first, juce::uint32 gap)
+    void clickTwice (PmItem& item, juce::uint32 first, juce::uint32 gap)
     {
         auto& c = manager->tree;
         item.handleClick (mouseEvent (c, {}, leftButton), first);
         item.handleClick (mouseEvent (c, {}, leftButton), first + gap);
     }
 
-    bool armed (orv::PmItem* item) const
+    bool armed (PmItem* item) const
     {
         return manager->pendingRenameItem == item && manager->isTimerRunning() && manager->getTimerInterval() == 350;
     }
 
     bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
 
-    orv::PmItem* user = nullptr;
-    orv::PmItem* factory = nullptr;
+    PmItem* user = nullptr;
+    PmItem* factory = nullptr;
 };
 } // namespace
 
@@ -325,7 +325,7 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     viewtest::deliverPendingMessages();                  // the tree scrolls in its deferred layout
     EXPECT_EQ (rows(), rowsBefore);                      // "Short" is still closed
     ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
-    EXPECT_EQ (dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0))->name, "Long/40");
+    EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "Long/40");
     EXPECT_EQ (manager->tree.getViewport()->getViewPositionY(), 300);
 
     // A search shows everything open; clearing it restores the state of the

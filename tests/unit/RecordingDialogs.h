@@ -6,7 +6,7 @@
 // Stands in for the preset manager's menus, boxes, dialogs and choosers while
 // it lives: records every box and keeps menus, confirmations, the modal
 // dialog and choosers open until the test answers them as a user would.
-class RecordingDialogs : public orv::PresetManagerDialogs
+class RecordingDialogs : public PresetManagerDialogs
 {
 public:
     struct Box
@@ -28,7 +28,7 @@ public:
 
     struct Chooser
     {
-        orv::PmChooserRequest request;
+        PmChooserRequest request;
         std::function<void (const juce::Array<juce::File>&)> onChosen;
     };
 
@@ -58,7 +58,7 @@ public:
         onModalResult = std::move (onResult);
     }
 
-    void runFileChooser (std::unique_ptr<juce::FileChooser>& holder, const orv::PmChooserRequest& request,
+    void runFileChooser (std::unique_ptr<juce::FileChooser>& holder, const PmChooserRequest& request,
                          std::function<void (const juce::Array<juce::File>&)> onChosen) override
     {
         holder.reset();
@@ -111,5 +111,5 @@ public:
     std::deque<Chooser> choosers;
 
 private:
-    orv::ScopedPresetManagerDialogs scope;
+    ScopedPresetManagerDialogs scope;
 };
