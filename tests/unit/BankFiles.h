@@ -68,6 +68,15 @@ inline juce::File writeSimple (const juce::File& file, const juce::String& displ
     return write (file, meta (displayName, names), presets, options);
 }
 
+// The temporary file that this process's container writer uses beside a
+// target (called in the process that writes).
+inline juce::File tempFileFor (const juce::File& target)
+{
+    // Joined as text: a name starting with "~" is not a path from a home folder.
+    return juce::File (target.getParentDirectory().getFullPathName() + "/" + target.getFileNameWithoutExtension()
+                       + "." + juce::String ((int) getpid()) + ".tmp");
+}
+
 inline juce::String entryText (const juce::File& file, const juce::String& entryName)
 {
     ResourceFile reader;

@@ -192,7 +192,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
     juce::String error = "untouched";
     ASSERT_TRUE (banks.saveBank (bank, error));
     EXPECT_EQ (error, "untouched");
-    EXPECT_FALSE (user.getChildFile ("b.tmp").exists());
+    EXPECT_FALSE (tempFileFor (user.getChildFile ("b.orv")).exists());
 
     EXPECT_EQ (entryText (bank.file, "__PRESET_META__"),
                juce::String (juce::CharPointer_UTF8 ("{\"display_name\": \"B \xc3\xa4 \\\"q\\\"\\t\\\\\\u0001\", \"version\": 1, "
@@ -285,7 +285,7 @@ TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
         bank.presetCache.remove (0);
         juce::String error;
         EXPECT_FALSE (banks.saveBank (bank, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + user.getChildFile ("b.tmp").getFullPathName());
+        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("b.orv")).getFullPathName());
 
         juce::MemoryBlock after;
         file.loadFileAsData (after);
