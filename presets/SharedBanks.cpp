@@ -216,9 +216,11 @@ bool SharedBanks::reloadBank (PresetBank& bank)
 
 bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
 {
+    // Named as the user now sees it: the reloaded name, if any.
+    const auto reloaded = reloadBank (bank);
     const auto name = "\"" + bank.displayName + "\"";
 
-    if (reloadBank (bank))
+    if (reloaded)
     {
         error = "Bank " + name + " was changed on disk by another program and has been reloaded."
                 " Nothing was saved: please try again.";
