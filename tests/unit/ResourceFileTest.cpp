@@ -388,6 +388,32 @@ TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
     }
 }
 
+// No real entry comes near the limit: one that is stored or inflates beyond
+// it is damaged, and reading it holds no more than the limit.
+TEST (ResourceFileHostile, EntriesBeyondTheSizeLimitReadEmpty)
+{
+    TempFolder dir;
+    constexpr auto limit = ResourceFile::maxEntrySize;
+    ResourceFile reader;
+    juce::String error;
+
+    bankfiles::writeGzipEntries (dir.file ("z.orv"), { { "limit", bankfiles::gzipOfZeros (limit) },
+                                                       { "beyond", bankfiles::gzipOfZeros (limit + 1) } });
+    ASSERT_TRUE (reader.open (dir.file ("z.orv"), error));
+    EXPECT_EQ (reader.readEntry ("limit", {}).getSize(), limit);
+    EXPECT_TRUE (reader.readEntry ("beyond", {}).isEmpty());
+
+    // Stored data beyond the limit, in a sparse file that holds it all.
+    auto bytes = container ({ entry ("a", "x", false) });
+    auto* record = static_cast<uint8_t*> (bytes.getData()) + 16;
+    for (int i = 0; i < 8; ++i)
+        record[80 + i] = (uint8_t) ((uint64_t) (limit + 1) >> (8 * i));
+    const auto sparse = writeBytes (dir.file ("s.orv"), bytes);
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) (bytes.getSize() + limit)), 0);
+    ASSERT_TRUE (reader.open (sparse, error));
+    EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+}
+
 TEST (ResourceFileHostile, GarbageGzipGivesWhatDecodes)
 {
     TempFolder dir;
