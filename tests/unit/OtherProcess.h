@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <vector>
-#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,68 +17,59 @@ public:
 
     explicit OtherProcess (std::vector<Step> stepsToRun)
     {
-        int toChild[2], fromChild[2];
-        if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
+        int ends[2];
+        if (::socketpair (AF_UNIX, SOCK_STREAM, 0, ends) != 0)
             return;
 
         child = ::fork();
 
         if (child == 0)
         {
-            ::close (toChild[1]);
-            ::close (fromChild[0]);
+            ::close (ends[0]);
             unsigned char step = 0;
 
-            while (::read (toChild[0], &step, 1) == 1)
+            while (::recv (ends[1], &step, 1, 0) == 1)
             {
                 const unsigned char result = step < stepsToRun.size() && stepsToRun[step]() ? 1 : 0;
-                if (::write (fromChild[1], &result, 1) != 1)
+                if (::send (ends[1], &result, 1, MSG_NOSIGNAL) != 1)
                     break;
             }
 
             ::_exit (0);   // never the test's own exit path
         }
 
-        ::close (toChild[0]);
-        ::close (fromChild[1]);
-        commands = toChild[1];
-        results = fromChild[0];
+        ::close (ends[1]);
+        channel = ends[0];
     }
 
     ~OtherProcess()
     {
-        if (commands >= 0)
-            ::close (commands);
-        if (results >= 0)
-            ::close (results);
+        if (channel >= 0)
+            ::close (channel);   // the other process ends when it sees the channel close
         if (child > 0)
             ::waitpid (child, nullptr, 0);
     }
 
-    bool isRunning() const { return child > 0; }
+    bool isRunning() const { return child > 0 && channel >= 0; }
 
     // Runs one step in the other process and waits for its answer.
-    bool run (size_t step)
-    {
-        const auto command = (unsigned char) step;
-        unsigned char result = 0;
-        return ::write (commands, &command, 1) == 1 && ::read (results, &result, 1) == 1 && result == 1;
-    }
+    bool run (size_t step)  { return start (step) && finish(); }
 
-    // Starts a step without waiting; finish() then gives its answer.
+    // Starts a step without waiting; finish() then gives its answer. A
+    // process that died answers false.
     bool start (size_t step)
     {
         const auto command = (unsigned char) step;
-        return ::write (commands, &command, 1) == 1;
+        return ::send (channel, &command, 1, MSG_NOSIGNAL) == 1;
     }
 
     bool finish()
     {
         unsigned char result = 0;
-        return ::read (results, &result, 1) == 1 && result == 1;
+        return ::recv (channel, &result, 1, 0) == 1 && result == 1;
     }
 
 private:
     pid_t child = -1;
-    int commands = -1, results = -1;
+    int channel = -1;
 };

@@ -53,61 +53,71 @@ protected:
     }
 };
 
-TEST_F (ChangedOnDisk, TwoProcessesAddingToOneBankKeepEveryPreset)
+// Process A edits the bank, then process B, which read the bank before A's
+// save, edits it: B's edit is refused and B holds the bank as A left it; B's
+// second try keeps both edits; A, now behind, is refused in turn.
+TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
 {
-    orv::SharedBanks other;
-    other.publicKey = banks.publicKey;
-    juce::String otherError;
+    using Edit = std::function<bool (orv::SharedBanks&, juce::String&)>;
+    struct Case
+    {
+        const char* what;
+        Edit editA, editB;
+        juce::StringArray namesAfterA, diskAfterA, diskAfterBoth;
+        juce::String nameAfterBoth;
+    };
+    const Case cases[] {
+        { "A adds, B adds",
+          [] (auto& b, auto& e) { return b.addPreset (0, "From A", value ("a"), e); },
+          [] (auto& b, auto& e) { return b.addPreset (0, "From B", value ("b"), e); },
+          { "P0", "P1", "P2", "From A" }, { "P0=0", "P1=1", "P2=2", "From A=a" },
+          { "P0=0", "P1=1", "P2=2", "From A=a", "From B=b" }, "Shared" },
+        { "A deletes a preset, B renames the bank",
+          [] (auto& b, auto& e) { return b.deletePreset (0, 0, e); },
+          [] (auto& b, auto& e) { return b.renameBank (0, "Renamed", e); },
+          { "P1", "P2" }, { "P1=1", "P2=2" }, { "P1=1", "P2=2" }, "Renamed" },
+        { "A moves a preset into a folder, B overwrites another",
+          [] (auto& b, auto& e) { return b.renamePreset (0, 2, "Pads/P2", e); },
+          [] (auto& b, auto& e) { return b.overwritePreset (0, 0, value ("new"), e); },
+          { "P0", "P1", "Pads/P2" }, { "P0=0", "P1=1", "Pads/P2=2" }, { "P0=new", "P1=1", "Pads/P2=2" }, "Shared" },
+    };
 
-    OtherProcess b ({
-        [&] { other.rescan (factory, user); return other.banks.size() == 1; },
-        [&] { return other.addPreset (0, "From B", value ("b"), otherError); },
-        [&] { return otherError == changedMessage ("Shared")
-                     && namesOf (other) == juce::StringArray ({ "P0", "P1", "P2", "From A" }); },
-    });
-    ASSERT_TRUE (b.isRunning());
-    ASSERT_TRUE (b.run (0));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeBankFile (bankFile(), "Shared",
+                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
+        scan();
 
-    juce::String error;
-    ASSERT_TRUE (banks.addPreset (0, "From A", value ("a"), error)) << error;
+        orv::SharedBanks other;
+        other.publicKey = banks.publicKey;
+        juce::String otherError;
 
-    EXPECT_FALSE (b.run (1)) << "B's bank was read before A's save: B must not write over it";
-    EXPECT_TRUE (b.run (2)) << "B is told why and holds the bank as it now is";
-    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=0", "P1=1", "P2=2", "From A=a" }));
+        OtherProcess b ({
+            [&] { other.rescan (factory, user); return other.banks.size() == 1; },
+            [&] { return c.editB (other, otherError); },
+            [&] { return otherError == changedMessage ("Shared") && namesOf (other) == c.namesAfterA; },
+        });
+        ASSERT_TRUE (b.isRunning());
+        ASSERT_TRUE (b.run (0));
 
-    EXPECT_TRUE (b.run (1)) << "a second try works on the reloaded bank";
-    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=0", "P1=1", "P2=2", "From A=a", "From B=b" }));
+        juce::String error;
+        ASSERT_TRUE (c.editA (banks, error)) << error;
 
-    // A's own bank is now behind B's save: A's next edit is refused, not lost.
-    EXPECT_FALSE (banks.deletePreset (0, 0, error));
-    EXPECT_EQ (error, changedMessage ("Shared"));
-    EXPECT_EQ (namesOf (banks), juce::StringArray ({ "P0", "P1", "P2", "From A", "From B" }));
-    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=0", "P1=1", "P2=2", "From A=a", "From B=b" }));
-}
+        EXPECT_FALSE (b.run (1)) << "B's bank was read before A's save: B must not write over it";
+        EXPECT_TRUE (b.run (2)) << "B is told why and holds the bank as it now is";
+        EXPECT_EQ (diskPresets(), c.diskAfterA);
 
-TEST_F (ChangedOnDisk, BankRenamedAfterAnotherProcessDeletedAPreset)
-{
-    orv::SharedBanks other;
-    other.publicKey = banks.publicKey;
-    juce::String otherError;
+        EXPECT_TRUE (b.run (1)) << "a second try works on the reloaded bank";
+        EXPECT_EQ (diskPresets(), c.diskAfterBoth);
+        EXPECT_EQ (readDiskBank (bankFile()).displayName, c.nameAfterBoth);
 
-    OtherProcess b ({
-        [&] { other.rescan (factory, user); return other.banks.size() == 1; },
-        [&] { return other.renameBank (0, "Renamed", otherError); },
-        [&] { return otherError == changedMessage ("Shared")
-                     && namesOf (other) == juce::StringArray ({ "P1", "P2" }); },
-    });
-    ASSERT_TRUE (b.run (0));
-
-    juce::String error;
-    ASSERT_TRUE (banks.deletePreset (0, 0, error)) << error;
-
-    EXPECT_FALSE (b.run (1));
-    EXPECT_TRUE (b.run (2));
-    EXPECT_TRUE (b.run (1));
-
-    EXPECT_EQ (readDiskBank (bankFile()).displayName, "Renamed");
-    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P1=1", "P2=2" }));
+        const auto namesOnDisk = readDiskBank (bankFile()).presetNames;
+        EXPECT_FALSE (banks.deletePreset (0, 0, error));
+        EXPECT_EQ (error, changedMessage (c.nameAfterBoth));
+        EXPECT_EQ (namesOf (banks), namesOnDisk);
+        EXPECT_EQ (diskPresets(), c.diskAfterBoth);
+    }
 }
 
 TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
