@@ -183,6 +183,7 @@ bool isNestedTooDeeply (const char* text, size_t size)
 
     return false;
 }
+
 // The value of the escape \uXXXX at text[i], -1 when there is none.
 int unicodeEscapeAt (const char* text, size_t size, size_t i)
 {

@@ -10,6 +10,7 @@ const char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
 const char* const signatureEntryName = "__SIG__";
 constexpr size_t contentKeySize = 32;
 constexpr size_t writeBufferSize = 16384;
+constexpr int inflateStepSize = 65536;
 
 // Little-endian field readers over a byte range; a field that the range
 // ends before reads as 0.
@@ -70,11 +71,11 @@ juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
     juce::MemoryBlock content;
     {
         juce::MemoryOutputStream out (content, false);   // trims the block to what was written
-        juce::HeapBlock<char> step (65536);
+        juce::HeapBlock<char> step (inflateStepSize);
 
         for (;;)
         {
-            const auto got = gzip.read (step.get(), 65536);
+            const auto got = gzip.read (step.get(), inflateStepSize);
 
             if (got <= 0)
                 break;
