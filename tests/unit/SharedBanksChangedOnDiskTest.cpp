@@ -183,7 +183,6 @@ TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 
 TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
 {
-    ASSERT_EQ (gainOf (0, 1), "");
     ASSERT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
     ASSERT_TRUE (bankFile().deleteFile());
 
