@@ -64,6 +64,12 @@ void PresetBar::showMenu()
 
 void PresetBar::openPresetManager()
 {
-    // The preset-manager window opens from here.
+    if (managerWindow == nullptr)
+    {
+        managerWindow = std::make_unique<PresetManagerWindow> (host);
+        managerWindow->onChange = [this] { refresh(); };
+    }
+    managerWindow->setVisible (true);
+    managerWindow->toFront (true);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "presets/ApvtsPresetHost.h"
 #include "editor/SampleBrowserWidget.h"
+#include "browser/PresetManagerWindow.h"
 #include <memory>
 
 namespace orv
@@ -29,11 +30,13 @@ public:
     void timerCallback() override;
 
     void showMenu();
+    // Makes the manager window on first use; every call shows it in front.
     void openPresetManager();
 
 private:
     ApvtsPresetHost& host;
     juce::Component::SafePointer<SampleBrowserWidget> widget;
+    std::unique_ptr<PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
     juce::String lastLabel;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)

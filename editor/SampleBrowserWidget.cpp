@@ -14,21 +14,11 @@ namespace
     constexpr int scrollIntervalMs = 30;
     constexpr float scrollStep = 1.0f / 300.0f;   // one sweep there and back in 300 ticks
 
-    // The skin image at an index, or null when the skin has none there.
-    const orv::SkinImage* findSkinImage (int imageIndex)
-    {
-        if (! juce::isPositiveAndBelow (imageIndex, (int) orv::skinImages.size()))
-            return nullptr;
-
-        const auto& skin = orv::skinImages[(size_t) imageIndex];
-        return skin.image.isNull() ? nullptr : &skin;
-    }
-
     // Draws frame `frame` of a skin strip scaled into a rectangle; a missing
     // image draws nothing.
     void drawSkinFrame (juce::Graphics& g, int imageIndex, int frame, juce::Rectangle<int> dest)
     {
-        if (const auto* skin = findSkinImage (imageIndex))
+        if (const auto* skin = orv::findSkinImage (imageIndex))
             orv::drawSkinFrame (g, skin->image, *skin, frame, dest);
     }
 }
@@ -126,7 +116,7 @@ void SampleBrowserWidget::mouseUp (const juce::MouseEvent& e)
 void SampleBrowserWidget::paint (juce::Graphics& g)
 {
     // The background is one picture, not a strip: all of it fills the box.
-    if (const auto* bg = findSkinImage (bgImage))
+    if (const auto* bg = orv::findSkinImage (bgImage))
         g.drawImage (bg->image, 0, 0, textWidth, textHeight,
                      0, 0, bg->image.getWidth(), bg->image.getHeight());
 

@@ -10,6 +10,15 @@ int skinUserCount = 0;
 const juce::Identifier paramPropertyId ("orvParam");
 const juce::Identifier dimPropertyId ("orvDim");
 
+const SkinImage* findSkinImage (int imageIndex)
+{
+    if (! juce::isPositiveAndBelow (imageIndex, (int) skinImages.size()))
+        return nullptr;
+
+    const auto& skin = skinImages[(size_t) imageIndex];
+    return skin.image.isNull() ? nullptr : &skin;
+}
+
 void drawSkinFrame (juce::Graphics& g, const juce::Image& strip, const SkinImage& geometry, int frame,
                     juce::Rectangle<int> dest)
 {

@@ -26,6 +26,10 @@ namespace orv
     extern juce::Typeface::Ptr skinTypeface;
     extern int skinUserCount;
 
+    // The skin image at an index, or null when the skin has none there (index
+    // outside the table, or an entry whose image is missing).
+    const SkinImage* findSkinImage (int imageIndex);
+
     // Component properties: a control's parameter ID (or index), and "draw
     // this control dimmed".
     extern const juce::Identifier paramPropertyId;

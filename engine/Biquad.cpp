@@ -13,12 +13,22 @@ struct CommonTerms
 // bands and the curve display agree to the last bit.
 CommonTerms commonTerms (double frequency, double gainDb, double q, double sampleRate) noexcept
 {
+    frequency = designFrequency (frequency, sampleRate);
     const double A = std::pow (10.0, gainDb / 40.0);
     const double w0 = (frequency * 6.283185307179586) / sampleRate;
     const double sn = std::sin (w0);
     return { A, std::cos (w0), sn, sn / (q + q) };
 }
 } // namespace
+
+double designFrequency (double frequency, double sampleRate) noexcept
+{
+    // At or above Nyquist the cookbook formulas give a negative bandwidth term
+    // and poles outside the unit circle: the filter runs away to NaN. Below
+    // this limit every design is stable; no parameter reaches it at 44.1 kHz.
+    const double limit = maxDesignFrequencyRatio * sampleRate;
+    return frequency < limit ? frequency : limit;
+}
 
 BiquadCoefficients makePeakingCoefficients (double frequency, double gainDb, double q, double sampleRate) noexcept
 {

@@ -23,7 +23,14 @@ struct BiquadSection
     void reset() noexcept { z1 = 0.0; z2 = 0.0; }
 };
 
-// Audio EQ Cookbook designs; frequency in Hz, gain in dB, sample rate in Hz.
+// Highest frequency a band is designed at, as a fraction of the sample rate:
+// a band set higher (its range reaches 20 kHz, whatever the rate) is designed
+// here instead, just below Nyquist.
+constexpr double maxDesignFrequencyRatio = 0.49;
+double designFrequency (double frequency, double sampleRate) noexcept;
+
+// Audio EQ Cookbook designs; frequency in Hz (see designFrequency), gain in
+// dB, sample rate in Hz.
 BiquadCoefficients makePeakingCoefficients   (double frequency, double gainDb, double q, double sampleRate) noexcept;
 BiquadCoefficients makeLowShelfCoefficients  (double frequency, double gainDb, double q, double sampleRate) noexcept;
 BiquadCoefficients makeHighShelfCoefficients (double frequency, double gainDb, double q, double sampleRate) noexcept;

@@ -44,6 +44,8 @@ void ApvtsPresetHost::initialisePresets()
         programs.rebuild (*banks);
     }
 
+    presetValues = std::vector<std::atomic<float>> ((size_t) processor.getParameters().size());
+    rememberPresetValues();
     processor.addListener (this);
 }
 
@@ -86,6 +88,7 @@ void ApvtsPresetHost::restorePresetState (const juce::ValueTree& state)
     const auto presetName = state.getProperty (presetNameProperty).toString();
     const auto bankName = state.getProperty (presetBankProperty).toString();
     current.setByName (bankName, presetName);
+    rememberPresetValues();
     dirty.exchange ((bool) state.getProperty (presetDirtyProperty, false));
 }
 
@@ -149,6 +152,7 @@ bool ApvtsPresetHost::loadPreset (int bankIndex, int presetIndex)
     if (bankIndex < 0 || presetIndex < 0)
     {
         current.setByIndex (-1, -1);
+        rememberPresetValues();
         dirty.exchange (false);
         return true;
     }
@@ -174,6 +178,7 @@ bool ApvtsPresetHost::loadPreset (int bankIndex, int presetIndex)
                        [this] (const juce::String& id) { return isParameterExcluded (id); });
 
     current.setByIndex (bankIndex, presetIndex);
+    rememberPresetValues();
     dirty.exchange (false);
     loading.exchange (false);
 
@@ -197,6 +202,7 @@ void ApvtsPresetHost::setCurrentPreset (int bankIndex, int presetIndex)
         return;
 
     current.setByIndex (bankIndex, presetIndex);
+    rememberPresetValues();
     dirty.exchange (false);
 }
 
@@ -216,9 +222,31 @@ int ApvtsPresetHost::getCurrentPresetIndex()
 }
 
 //==============================================================================
-void ApvtsPresetHost::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void ApvtsPresetHost::rememberPresetValues()
 {
-    if (! loading.load())
+    const auto& parameters = processor.getParameters();
+
+    for (size_t i = 0; i < presetValues.size() && (int) i < parameters.size(); ++i)
+        presetValues[i].store (parameters[(int) i]->getValue(), std::memory_order_relaxed);
+}
+
+bool ApvtsPresetHost::movesAwayFromPreset (int parameterIndex, float newValue) const
+{
+    // A host sends the values a load reported back to the plug-in before its
+    // next block. A parameter's normalised value can differ from the one
+    // reported by rounding (0..1 to its range and back), so the echo arrives
+    // as a change; one within this distance of the preset's value is none.
+    constexpr float echoTolerance = 1.0e-5f;
+
+    if (parameterIndex < 0 || (size_t) parameterIndex >= presetValues.size())
+        return true;
+
+    return std::abs (newValue - presetValues[(size_t) parameterIndex].load (std::memory_order_relaxed)) > echoTolerance;
+}
+
+void ApvtsPresetHost::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    if (! loading.load() && movesAwayFromPreset (parameterIndex, newValue))
         dirty.exchange (true);
 }
 }

@@ -4,6 +4,7 @@
 #include "presets/ProgramList.h"
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace orv
 {
@@ -77,6 +78,13 @@ private:
     std::shared_ptr<SharedBanks> banks;
     PresetRef current;
     ProgramList programs;
+
+    // Each parameter's normalised value when the preset was last applied or
+    // the state restored, one per parameter in list order; sized at start-up.
+    std::vector<std::atomic<float>> presetValues;
+
+    void rememberPresetValues();
+    bool movesAwayFromPreset (int parameterIndex, float newValue) const;
 
 public:
     // Set when a parameter changes outside a load or a state restore; may be

@@ -8,7 +8,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth libxtst-dev patch
+    libasound2 libfontconfig1 libfreetype6 libpng16-16
     fonts-dejavu-core
 )
 missing=()

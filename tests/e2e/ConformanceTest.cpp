@@ -109,6 +109,54 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, RandomAutomation,
                           testing::Combine (testing::Values (44100.0, 48000.0, 96000.0),
                                             testing::Values (32, 64, 128, 256, 512, 1024)));
 
+// Band frequencies reach 8 kHz (bells) and 20 kHz (high shelf) at every rate,
+// so at low rates they lie at or above Nyquist: at defaults, at the tops of
+// their ranges and under random automation the output must stay finite.
+class LowSampleRates : public testing::TestWithParam<double> {};
+
+TEST_P (LowSampleRates, BandsAboveNyquistGiveFiniteOutput)
+{
+    const auto sampleRate = GetParam();
+    constexpr int blockSize = 256;
+    auto plugin = e2e::loadOrvi (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    e2e::prepare (*plugin, 2, sampleRate, blockSize);
+    juce::Random random ((int) sampleRate);
+
+    const auto run = [&] (const char* setting, bool automate)
+    {
+        auto audio = bursts (2, (int) (sampleRate * 0.5), random);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            if (automate)
+                randomiseParameters (*plugin, random);
+            const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, n);
+            plugin->processBlock (block, midi);
+        }
+        EXPECT_EQ (e2e::findBadSample (audio), "") << setting << " at " << sampleRate << " Hz";
+    };
+
+    run ("defaults", false);
+
+    for (const auto* id : { "ls_freq", "ls_gain", "ls_q", "b1_freq", "b1_gain", "b1_q",
+                            "b2_freq", "b2_gain", "b2_q", "hs_freq", "hs_gain", "hs_q" })
+        e2e::parameter (*plugin, id).setValueNotifyingHost (1.0f);
+    run ("every band at the top of its ranges", false);
+
+    run ("random automation", true);
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (From8To48kHz, LowSampleRates, testing::ValuesIn ([]
+{
+    std::vector<double> rates { 11025.0, 13500.0, 22050.0, 44100.0 };
+    for (int rate = 8000; rate <= 48000; rate += 1000)
+        rates.push_back (rate);
+    return rates;
+}()));
+
 TEST (Conformance, VariableBlockSizesGiveTheSameOutputAsFixedBlocks)
 {
     juce::Random random (3);

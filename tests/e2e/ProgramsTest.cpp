@@ -143,3 +143,94 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
     EXPECT_EQ (again->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
     EXPECT_TRUE (again->getBoolAttribute ("presetDirty"));
 }
+
+// A program chosen through the host's program parameter is applied by the
+// plug-in, which reports every changed value; the host sends them back with
+// its next block. Those echoes are no edit: the preset is not modified.
+TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
+{
+    auto plugin = e2e::loadOrvi();
+    ASSERT_NE (plugin, nullptr);
+    e2e::prepare (*plugin, 2, 48000.0, 512);
+    auto& program = e2e::parameter (*plugin, "prst");
+    const int count = plugin->getNumPrograms();
+    juce::Random random (5);
+
+    const auto processBlocks = [&] (int numBlocks)
+    {
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            auto audio = e2e::noise (2, 512, 0.25f, random);
+            juce::MidiBuffer midi;
+            plugin->processBlock (audio, midi);
+        }
+    };
+
+    for (int index : { 2, 4, 7, 9, 0, 1, 3, 5, 6, 8, 10, 11 })
+    {
+        ASSERT_LT (index, count);
+        program.setValueNotifyingHost ((float) index / (float) (count - 1));
+        processBlocks (2);
+
+        juce::MemoryBlock saved;
+        plugin->getStateInformation (saved);
+        const auto xml = orviState (saved);
+        ASSERT_NE (xml, nullptr);
+        const auto expectedName = plugin->getProgramName (index).fromFirstOccurrenceOf (" / ", false, false);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), expectedName);
+        EXPECT_FALSE (xml->getBoolAttribute ("presetDirty")) << expectedName << " reads as modified after processing";
+    }
+
+    // Automation that really moves a value away from the preset's marks it.
+    auto& q = e2e::parameter (*plugin, "b1_q");
+    q.setValueNotifyingHost (q.getValue() > 0.5f ? 0.25f : 0.75f);
+    processBlocks (1);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto xml = orviState (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->getBoolAttribute ("presetDirty"));
+}
+
+// A restored state keeps its preset's modified flag while the host
+// processes: unmodified stays unmodified, modified stays modified. (A restore
+// reports values that already survive the trip through 0..1.)
+TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
+{
+    for (bool modified : { false, true })
+    {
+        juce::MemoryBlock saved;
+        {
+            auto first = e2e::loadOrvi();
+            ASSERT_NE (first, nullptr);
+            first->setCurrentProgram (9);               // Mastering/Gentle Smile
+            deliverQueuedChanges (*first);
+            if (modified)
+                e2e::parameter (*first, "b2_gain").setValueNotifyingHost (0.1f);
+            first->getStateInformation (saved);
+        }
+
+        for (int restore = 0; restore < 2; ++restore)
+        {
+            auto second = e2e::loadOrvi();
+            ASSERT_NE (second, nullptr);
+            e2e::prepare (*second, 2, 44100.0, 256);
+            second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+            juce::Random random (restore);
+            for (int i = 0; i < 3; ++i)
+            {
+                auto audio = e2e::noise (2, 256, 0.25f, random);
+                juce::MidiBuffer midi;
+                second->processBlock (audio, midi);
+            }
+
+            juce::MemoryBlock savedAgain;
+            second->getStateInformation (savedAgain);
+            const auto xml = orviState (savedAgain);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
+            EXPECT_EQ (xml->getBoolAttribute ("presetDirty"), modified);
+        }
+    }
+}

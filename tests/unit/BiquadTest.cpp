@@ -122,6 +122,32 @@ TEST (CoefficientMakers, FollowTheWrittenOperationOrder)
     EXPECT_EQ (c.a2, (1.0 - alpha / A) * inv);
 }
 
+// A band at or above Nyquist would get poles outside the unit circle; it is
+// designed just below Nyquist instead. Below the limit (every setting at
+// 44.1 kHz and above) nothing changes.
+TEST (CoefficientMakers, BandsAtOrAboveNyquistAreDesignedJustBelowItAndStable)
+{
+    const auto isStable = [] (const BiquadCoefficients& c) { return std::abs (c.a2) < 1.0 && std::abs (c.a1) < 1.0 + c.a2; };
+
+    for (auto kind : { Kind::peaking, Kind::lowShelf, Kind::highShelf })
+    {
+        for (double fs : { 8000.0, 11025.0, 32000.0 })
+            for (double f : { 0.49 * fs, 0.5 * fs, 0.5625 * fs, 8000.0, 20000.0 })
+            {
+                const auto c = make (kind, f, 12, 2.5, fs);
+                EXPECT_TRUE (isStable (c)) << f << " Hz at " << fs << " Hz";
+                if (f >= maxDesignFrequencyRatio * fs)
+                    EXPECT_EQ (c.b0, make (kind, maxDesignFrequencyRatio * fs, 12, 2.5, fs).b0);
+            }
+
+        for (double fs : { 44100.0, 48000.0 })
+        {
+            EXPECT_EQ (designFrequency (20000.0, fs), 20000.0);
+            EXPECT_NE (make (kind, 20000, 12, 2.5, fs).b0, make (kind, 19999, 12, 2.5, fs).b0);
+        }
+    }
+}
+
 TEST (EffectiveQ, BellsWidenWithGainAndAreFloored)
 {
     struct Case { float q, gain; double expected; };

@@ -4,6 +4,7 @@
 #include "editor/EQCurveDisplay.h"
 #include <cmath>
 
+using viewtest::GestureRecorder;
 using viewtest::getPlain;
 using viewtest::leftButton;
 using viewtest::mouseEvent;
@@ -12,32 +13,6 @@ using viewtest::setPlain;
 
 namespace
 {
-// Records the gesture and change callbacks the host would receive, by parameter ID.
-struct GestureRecorder : juce::AudioProcessorListener
-{
-    explicit GestureRecorder (OrviProcessor& p) : processor (p) { processor.addListener (this); }
-    ~GestureRecorder() override { processor.removeListener (this); }
-
-    juce::String idOf (int index) const
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return withId != nullptr ? withId->paramID : juce::String (index);
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        const auto entry = "change " + idOf (index);
-        if (events.isEmpty() || events[events.size() - 1] != entry) // collapse repeats
-            events.add (entry);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + idOf (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { events.add ("end " + idOf (index)); }
-
-    OrviProcessor& processor;
-    juce::StringArray events;
-};
-
 class EQCurveMouse : public ::testing::Test
 {
 protected:

@@ -204,6 +204,45 @@ TEST_F (PresetHostTest, StateCarriesCurrentPresetAndModifiedFlag)
     EXPECT_EQ (restored.getCurrentProgram(), 1);
 }
 
+// A VST3 host sends every value a load reported back to the plug-in before
+// its next block. A value whose normalised form does not survive the trip to
+// the parameter's range and back exactly (b1_q = 4 does not) then arrives as
+// a change. Such echoes are no edit; a real move away from the preset is.
+TEST_F (PresetHostTest, HostEchoesOfALoadDoNotMarkThePresetModified)
+{
+    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("C.orv"), "Echo", { { "Narrow", { { "b1_q", "4" } } } });
+    OrviProcessor p;
+
+    struct Reported : juce::AudioProcessorListener
+    {
+        std::vector<std::pair<int, float>> values;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { values.emplace_back (index, value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } reported;
+
+    p.addListener (&reported);
+    const auto [bank, preset] = p.getBanks().locatePreset ("Echo", "Narrow");
+    ASSERT_TRUE (p.loadPreset (bank, preset));
+    p.removeListener (&reported);
+
+    // What JUCE's VST3 client does with each value the host sends back.
+    int echoesThatChangeAValue = 0;
+    for (const auto& [index, value] : reported.values)
+    {
+        auto* parameter = p.getParameters()[index];
+        if (parameter->getValue() != value)
+        {
+            ++echoesThatChangeAValue;
+            parameter->setValueNotifyingHost (value);
+        }
+    }
+    ASSERT_GT (echoesThatChangeAValue, 0) << "every echo equals its parameter's value: nothing is tested";
+    EXPECT_FALSE (p.dirty.load());
+
+    setPlain (p, "b1_q", 4.01f);
+    EXPECT_TRUE (p.dirty.load());
+}
+
 TEST_F (PresetHostTest, RestoreDoesNotMarkThePresetModified)
 {
     juce::MemoryBlock block;

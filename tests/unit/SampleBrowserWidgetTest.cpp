@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "ViewTestSupport.h"
 #include "editor/SampleBrowserWidget.h"
 #include "editor/SkinTables.h"
 #include <cmath>
@@ -245,27 +245,12 @@ TEST (SampleBrowserWidget, BackgroundIsTheWholeImageAndButtonsShowTheirPressedFr
 
     // Two-row pictures: the background's rows must both show, scaled into the
     // box; a button strip shows one row per state.
-    const auto twoRows = [] (juce::Colour top, juce::Colour bottom)
-    {
-        orv::SkinImage skin;
-        skin.image = juce::Image (juce::Image::ARGB, 8, 16, true);
-        skin.image.clear ({ 0, 0, 8, 8 }, top);
-        skin.image.clear ({ 0, 8, 8, 8 }, bottom);
-        skin.width = 8;
-        skin.frameHeight = 8;
-        skin.numFrames = 2;
-        return skin;
-    };
+    const auto twoRows = [] (juce::Colour top, juce::Colour bottom) { return viewtest::bandedStrip (8, 8, { top, bottom }, 2); };
 
-    struct SkinInstalled
-    {
-        SkinInstalled() { orv::skinImages.resize (7); }
-        ~SkinInstalled() { orv::skinImages.clear(); }
-    } installed;
-
-    orv::skinImages[4] = twoRows (juce::Colours::red, juce::Colours::blue);
-    orv::skinImages[5] = twoRows (juce::Colours::green, juce::Colours::yellow);
-    orv::skinImages[6] = twoRows (juce::Colours::green, juce::Colours::yellow);
+    viewtest::ScopedSkin installed ({ {}, {}, {}, {},
+                                      twoRows (juce::Colours::red, juce::Colours::blue),
+                                      twoRows (juce::Colours::green, juce::Colours::yellow),
+                                      twoRows (juce::Colours::green, juce::Colours::yellow) });
 
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     w.setText ({});

@@ -3,9 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include "engine/OrviProcessor.h"
+#include "editor/SkinTables.h"
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 // Helpers shared by the editor view tests: setting parameters by plain value,
-// synthesising mouse events, and writing snapshots where the build keeps artefacts.
+// recording what the host hears, synthesising mouse events, and writing
+// snapshots where the build keeps artefacts.
 namespace viewtest
 {
 inline juce::RangedAudioParameter& param (OrviProcessor& p, const juce::String& id)
@@ -28,18 +32,79 @@ inline float getPlain (OrviProcessor& p, const juce::String& id)
     return r.convertFrom0to1 (r.getValue());
 }
 
+// Records the gesture and change callbacks the host would receive, by parameter ID.
+struct GestureRecorder : juce::AudioProcessorListener
+{
+    explicit GestureRecorder (OrviProcessor& p) : processor (p) { processor.addListener (this); }
+    ~GestureRecorder() override { processor.removeListener (this); }
+
+    juce::String idOf (int index) const
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
+        return withId != nullptr ? withId->paramID : juce::String (index);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        const auto entry = "change " + idOf (index);
+        if (events.isEmpty() || events[events.size() - 1] != entry) // collapse repeats
+            events.add (entry);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + idOf (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { events.add ("end " + idOf (index)); }
+
+    OrviProcessor& processor;
+    juce::StringArray events;
+};
+
 inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position,
-                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {})
+                                    juce::ModifierKeys mods = {}, juce::Point<float> downPosition = {},
+                                    int numberOfClicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, numberOfClicks, false);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+// Delivers the messages posted so far (a text editor's change notification,
+// a tree's deferred layout), as the message loop would; waits for nothing.
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+// A skin strip of equal bands stacked top to bottom, one colour each, cut
+// into numFrames frames.
+inline orv::SkinImage bandedStrip (int width, int bandHeight, std::initializer_list<juce::Colour> bands, int numFrames)
+{
+    orv::SkinImage strip;
+    strip.image = juce::Image (juce::Image::ARGB, width, bandHeight * (int) bands.size(), true);
+    int top = 0;
+    for (auto colour : bands)
+    {
+        strip.image.clear ({ 0, top, width, bandHeight }, colour);
+        top += bandHeight;
+    }
+    strip.width = width;
+    strip.numFrames = numFrames;
+    strip.frameHeight = strip.image.getHeight() / numFrames;
+    return strip;
+}
+
+// The shared skin table holds the given images for the life of this object.
+struct ScopedSkin
+{
+    explicit ScopedSkin (std::vector<orv::SkinImage> images) { orv::skinImages = std::move (images); }
+    ~ScopedSkin() { orv::skinImages.clear(); }
+};
 
 inline juce::File artefactFolder()
 {

@@ -1,6 +1,7 @@
 #include "AudioRender.h"
 #include "ComponentAccess.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <cmath>
 
 namespace orv::host
 {
@@ -174,5 +175,14 @@ namespace orv::host
         for (int ch = 0; ch < audio.getNumChannels(); ++ch)
             peaks.add (audio.getMagnitude (ch, 0, audio.getNumSamples()));
         return peaks;
+    }
+
+    juce::String findNonFiniteSample (const juce::AudioBuffer<float>& audio)
+    {
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (const auto x = audio.getSample (ch, i); ! std::isfinite (x))
+                    return "channel " + juce::String (ch) + ", sample " + juce::String (i) + ": " + juce::String (x);
+        return {};
     }
 }

@@ -26,6 +26,11 @@ namespace orv::host
     // most blockSize samples, as a host's audio callback would.
     void processInBlocks (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& audio, int blockSize);
 
-    // Per-channel peak magnitudes.
+    // Per-channel peak magnitudes. NaN never compares greater, so these say
+    // nothing about samples that are not finite: ask findNonFiniteSample.
     juce::Array<float> channelPeaks (const juce::AudioBuffer<float>& audio);
+
+    // The first NaN or infinite sample as "channel C, sample I: VALUE"; empty
+    // when every sample is finite.
+    juce::String findNonFiniteSample (const juce::AudioBuffer<float>& audio);
 }

@@ -17,12 +17,12 @@ namespace orv::host
             return shift;
         }
 
-        juce::Image grabWindow (::Window window, int width, int height)
+        juce::Image grabWindow (::Window window, int width, int height, int x = 0, int y = 0)
         {
             XSync (display, False);
             struct ImageDeleter { void operator() (XImage* image) const { XDestroyImage (image); } };
             std::unique_ptr<XImage, ImageDeleter> xImage (
-                XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap));
+                XGetImage (display, window, x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap));
 
             if (xImage == nullptr)
                 return {};
@@ -70,6 +70,16 @@ namespace orv::host
 
         XSync (display, False);
         return true;
+    }
+
+    juce::Image grabEditorWindow (juce::AudioProcessorEditor& editor)
+    {
+        auto* peer = editor.getPeer();
+
+        if (display == nullptr || peer == nullptr || editor.getWidth() <= 0 || editor.getHeight() <= 0)
+            return {};
+
+        return grabWindow ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), editor.getWidth(), editor.getHeight());
     }
 
     int countColours (const juce::Image& picture)
@@ -123,15 +133,14 @@ namespace orv::host
             return finish (false);
         }
 
-        const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        auto image = grabWindow (window, width, height);
+        auto image = grabEditorWindow (*editor);
 
         // On a loaded machine the plug-in may not have painted yet: give it up to
         // ten more seconds while the window is still one flat colour.
         for (int waited = 0; image.isValid() && countColours (image) <= 2 && waited < 10000; waited += 250)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-            image = grabWindow (window, width, height);
+            image = grabEditorWindow (*editor);
         }
 
         picture = image;
@@ -142,6 +151,19 @@ namespace orv::host
             return finish (false);
         }
 
+        return finish (writePng (image, pngFile, error));
+    }
+
+    juce::Image grabScreenArea (juce::Rectangle<int> area)
+    {
+        juce::String error;
+        if (! prepareDisplay (error) || area.isEmpty())
+            return {};
+        return grabWindow (DefaultRootWindow (display), area.getWidth(), area.getHeight(), area.getX(), area.getY());
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& pngFile, juce::String& error)
+    {
         pngFile.getParentDirectory().createDirectory();
         pngFile.deleteFile();
         juce::FileOutputStream stream (pngFile);
@@ -149,11 +171,7 @@ namespace orv::host
         const bool written = stream.openedOk() && png.writeImageToStream (image, stream) && (stream.flush(), stream.getStatus().wasOk());
 
         if (! written)
-        {
             error = "Cannot write " + pngFile.getFullPathName();
-            return finish (false);
-        }
-
-        return finish (true);
+        return written;
     }
 }

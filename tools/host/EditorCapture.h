@@ -16,6 +16,18 @@ namespace orv::host
     bool captureEditor (juce::AudioPluginInstance& plugin, const juce::File& pngFile, int settleMilliseconds,
                         juce::Image& picture, juce::String& error);
 
+    // The pixels of an editor's window on the desktop as the X server holds
+    // them now; a null image when the window is not on the desktop or cannot
+    // be read.
+    juce::Image grabEditorWindow (juce::AudioProcessorEditor& editor);
+
+    // The pixels of a rectangle of the screen as the X server shows them, the
+    // windows of pop-up menus and message boxes included; null when they
+    // cannot be read.
+    juce::Image grabScreenArea (juce::Rectangle<int> area);
+
+    bool writePng (const juce::Image& image, const juce::File& pngFile, juce::String& error);
+
     // How many different colours a picture holds: a window that was never
     // painted comes out as one or two.
     int countColours (const juce::Image& picture);

@@ -164,6 +164,9 @@ namespace
             processInBlocks (plugin, audio, options.blockSize);
             const auto outPeaks = channelPeaks (audio);
 
+            if (const auto bad = findNonFiniteSample (audio); bad.isNotEmpty())
+                return fail ("The plug-in's output holds NaN or infinite samples (first at " + bad + ")");
+
             if (! writeWavFile (options.outputFile, audio, sampleRate, options.bitsPerSample, error))
                 return fail (error);
 

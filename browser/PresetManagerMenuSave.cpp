@@ -1,0 +1,294 @@
+#include "browser/PresetTreeItems.h"
+#include "browser/PresetManagerDialogs.h"
+
+namespace orv
+{
+namespace
+{
+using SafeManager = juce::Component::SafePointer<PresetManagerComponent>;
+
+enum MenuId
+{
+    loadId = 1,
+    renameId = 2,
+    duplicateId = 3,
+    deleteId = 4,
+    newFolderId = 5,
+    exportId = 6,
+    copyToFirstId = 100 // + bank index
+};
+
+void showWarning (const juce::String& title, const juce::String& text)
+{
+    orv::PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
+}
+
+// "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
+// every level trimmed.
+juce::String normalisePresetPath (const juce::String& text)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, "/", {});
+    parts.removeEmptyStrings (true);
+    parts.trim();
+    return parts.joinIntoString ("/");
+}
+
+// Every ranged parameter's plain value, snapped to its range, in list order.
+juce::StringPairArray captureValues (orv::PresetHost& host)
+{
+    juce::StringPairArray values (true);
+    for (auto* parameter : host.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto& range = ranged->getNormalisableRange();
+            const auto plain = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getValue())));
+            values.set (ranged->paramID, juce::String ((double) plain));
+        }
+    }
+
+    host.addExtraPresetValues (values);
+    values.set ("__FX_CHAIN__", host.getFxChainState());
+    values.set ("__FORMAT_VERSION__", juce::String (host.getPresetFormatVersion()));
+    return values;
+}
+
+// The writable bank with the lowest index, or -1.
+int firstWritableBank (const orv::SharedBanks& banks)
+{
+    const juce::ScopedLock sl (banks.lock);
+    for (int b = 0; b < banks.banks.size(); ++b)
+        if (banks.banks.getUnchecked (b)->writable)
+            return b;
+    return -1;
+}
+
+// The first writable bank, made when there is none; -1 after an "Error" box.
+int writableBankOrDefault (orv::PresetHost& host)
+{
+    auto bank = firstWritableBank (host.getBanks());
+    if (bank >= 0)
+        return bank;
+
+    juce::String error;
+    bank = host.createDefaultUserBank (error);
+    if (bank < 0)
+        showWarning ("Error", error);
+    return bank;
+}
+} // namespace
+
+//==============================================================================
+void PresetManagerComponent::showItemMenu (PmItem& item)
+{
+    item.setSelected (true, true, juce::sendNotification);
+
+    const int kind = item.getKind();
+    const int bankIndex = item.bankIndex;
+    const int presetIndex = kind == 2 ? item.presetIndex : -1;
+    const auto name = item.name;
+    const bool editable = item.editable;
+
+    juce::PopupMenu copyTo;
+    if (kind != 0)
+    {
+        const auto& banks = host.getBanks();
+        const juce::ScopedLock sl (banks.lock);
+        for (int b = 0; b < banks.banks.size(); ++b)
+            if (b != bankIndex && banks.banks.getUnchecked (b)->writable)
+                copyTo.addItem (copyToFirstId + b, banks.banks.getUnchecked (b)->displayName);
+    }
+
+    juce::PopupMenu menu;
+    if (kind == 2)
+        menu.addItem (loadId, "Load");
+    else
+        menu.addItem (newFolderId, "New Folder", editable);
+    menu.addItem (renameId, "Rename", editable);
+    if (kind != 0)
+    {
+        menu.addItem (duplicateId, "Duplicate", editable);
+        if (copyTo.getNumItems() >= 1)
+            menu.addSubMenu ("Copy To", copyTo, true);
+    }
+    menu.addItem (exportId, "Export...");
+    menu.addSeparator();
+    menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
+
+    orv::PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+                                          {
+                                              if (menuId != 0 && safe != nullptr)
+                                                  safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
+                                          });
+}
+
+void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name,
+                                                   int menuId)
+{
+    auto& banks = host.getBanks();
+
+    // A preset renamed, moved or deleted while the menu was open is dropped.
+    if (kind == 2 && banks.getPresetName (bankIndex, presetIndex) != name)
+    {
+        rebuildTree();
+        return;
+    }
+
+    const auto itemOfTarget = [&]() -> PmItem*
+    {
+        if (kind == 2) return selectPreset (bankIndex, name);
+        if (kind == 1) return selectFolder (bankIndex, name);
+        return findBankItem (bankIndex);
+    };
+
+    // Duplicate (into the same bank) and copy to another bank: the first free
+    // name in the destination, made from the unchanged full name or path.
+    const auto copyInto = [&] (int destBank)
+    {
+        juce::String error;
+        if (kind == 2)
+        {
+            const auto newName = banks.makeUniquePresetName (destBank, name);
+            banks.copyPreset (bankIndex, presetIndex, destBank, newName, error);
+            rebuildTree();
+            selectPreset (destBank, newName);
+        }
+        else
+        {
+            const auto newPath = banks.makeUniqueFolderName (destBank, name);
+            banks.copyFolder (bankIndex, name, destBank, newPath, error);
+            rebuildTree();
+            selectFolder (destBank, newPath);
+        }
+        showError (error);
+    };
+
+    switch (menuId)
+    {
+        case loadId:
+            if (kind == 2)
+                loadPreset (bankIndex, presetIndex);
+            return;
+        case renameId:
+            beginRename (itemOfTarget());
+            return;
+        case duplicateId:
+            if (kind != 0)
+                copyInto (bankIndex);
+            return;
+        case deleteId:
+            if (kind == 2)
+                confirmDeletePreset (bankIndex, presetIndex, name);
+            else if (kind == 1)
+                confirmDeleteFolder (bankIndex, name);
+            else
+                confirmDeleteBank (bankIndex, name);
+            return;
+        case newFolderId:
+            if (kind != 2)
+                createFolderIn (bankIndex, kind == 1 ? name : juce::String());
+            return;
+        case exportId:
+            exportItem (kind, bankIndex, presetIndex, name);
+            return;
+        default:
+            if (kind != 0 && menuId >= copyToFirstId)
+                copyInto (menuId - copyToFirstId);
+            return;
+    }
+}
+
+//==============================================================================
+void PresetManagerComponent::savePreset (const juce::String& pathText)
+{
+    const auto path = normalisePresetPath (pathText);
+    if (path.isEmpty())
+    {
+        showWarning ("Save Preset", "Enter a name for the preset.");
+        return;
+    }
+
+    auto& banks = host.getBanks();
+
+    // The selected item's bank when it is writable; its folder does not
+    // prefix the path.
+    int bankIndex = -1;
+    if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
+        if (banks.isBankWritable (selected->bankIndex))
+            bankIndex = selected->bankIndex;
+    if (bankIndex < 0)
+        bankIndex = writableBankOrDefault (host);
+    if (bankIndex < 0)
+        return;
+
+    const auto values = captureValues (host);
+
+    juce::String error;
+    const int existing = banks.findPreset (bankIndex, path);
+    const bool saved = existing >= 0 ? banks.overwritePreset (bankIndex, existing, values, error)
+                                     : banks.addPreset (bankIndex, path, values, error);
+    if (! saved)
+    {
+        showWarning ("Save Error", error);
+        return;
+    }
+
+    rebuildTree();
+    const int presetIndex = banks.findPreset (bankIndex, path);
+    if (presetIndex >= 0)
+    {
+        host.setCurrentPreset (bankIndex, presetIndex);
+        selectPreset (bankIndex, path);
+        if (onChange)
+            onChange();
+    }
+}
+
+//==============================================================================
+void PresetManagerComponent::newFolder()
+{
+    int bankIndex = -1;
+    juce::String parent;
+    if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
+    {
+        bankIndex = selected->bankIndex;
+        const int kind = selected->getKind();
+        parent = kind == 1 ? selected->name : kind == 2 ? parentPathOf (selected->name) : juce::String();
+    }
+
+    if (! host.getBanks().isBankWritable (bankIndex))
+    {
+        bankIndex = writableBankOrDefault (host);
+        parent = {};
+    }
+
+    if (bankIndex >= 0)
+        createFolderIn (bankIndex, parent);
+}
+
+void PresetManagerComponent::createFolderIn (int bankIndex, const juce::String& parentPath)
+{
+    auto& banks = host.getBanks();
+    const auto path = banks.makeUniqueFolderName (bankIndex, parentPath.isEmpty() ? juce::String ("New Folder")
+                                                                                   : parentPath + "/New Folder");
+
+    juce::String error;
+    if (! banks.createFolder (bankIndex, path, error))
+    {
+        showError (error);
+        return;
+    }
+
+    // The new folder must be visible to be renamed in place.
+    if (searchBox.getText().isNotEmpty())
+        searchBox.setText ({}, false);
+    rebuildTree();
+
+    juce::MessageManager::callAsync ([safe = SafeManager (this), bankIndex, path]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->beginRename (safe->selectFolder (bankIndex, path));
+                                     });
+}
+} // namespace orv

@@ -1,0 +1,212 @@
+#include "browser/PresetTreeItems.h"
+
+namespace orv
+{
+PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, const juce::String& itemName,
+                bool isWritable)
+    : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
+{
+}
+
+PmItem::~PmItem() = default;
+
+int PmItem::getBankIndex() const { return bankIndex; }
+bool PmItem::isEditable() const { return editable; }
+
+juce::String PmItem::getName() const
+{
+    return getKind() == 0 ? name : leafNameOf (name);
+}
+
+void PmItem::itemClicked (const juce::MouseEvent& e)
+{
+    handleClick (e, juce::Time::getMillisecondCounter());
+}
+
+void PmItem::handleClick (const juce::MouseEvent& e, juce::uint32 nowMs)
+{
+    auto& o = *owner;
+    const auto disarm = [&o]
+    {
+        o.stopTimer();
+        o.pendingRenameItem = nullptr;
+    };
+
+    if (e.mods.isRightButtonDown())
+    {
+        disarm();
+        o.lastClickedItem = nullptr;
+        o.showItemMenu (*this);
+        return;
+    }
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown())
+    {
+        disarm();
+        o.lastClickedItem = nullptr;
+        return;
+    }
+
+    // A slow second click: 600 to 2500 ms after the first, in unsigned
+    // arithmetic so a wrap of the counter does no harm.
+    const juce::uint32 sinceWindowStart = nowMs - o.lastClickMs - 600u;
+    if (o.lastClickedItem == this && isEditable() && sinceWindowStart <= 1900u)
+    {
+        o.pendingRenameItem = this;
+        o.startTimer (350);
+    }
+    else
+    {
+        disarm();
+    }
+    o.lastClickMs = nowMs;
+    o.lastClickedItem = this;
+}
+
+void PmItem::itemSelectionChanged (bool isNowSelected)
+{
+    if (owner->rebuilding)
+        return;
+
+    if (isNowSelected)
+    {
+        owner->updatePathField();
+    }
+    else if (owner->pendingRenameItem == this)
+    {
+        owner->stopTimer();
+        owner->pendingRenameItem = nullptr;
+    }
+}
+
+void PmItem::paintSelection (juce::Graphics& g, int width) const
+{
+    if (isSelected())
+    {
+        g.setColour (PmColours::selectedRow);
+        g.fillRect (0, 0, width, 20);
+    }
+}
+
+void PmItem::paintText (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour, int width,
+                        int height) const
+{
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (text, 18, 0, width - 22, height, juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+PmBankItem::PmBankItem (PresetManagerComponent* ownerComponent, int bank, const juce::String& displayName,
+                        bool isWritable)
+    : PmItem (ownerComponent, bank, -1, displayName, isWritable)
+{
+}
+
+juce::String PmBankItem::getUniqueName() const
+{
+    return "bank_" + juce::String (bankIndex) + "_" + name;
+}
+
+void PmBankItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    paintSelection (g, width);
+
+    const auto cy = (float) height * 0.5f;
+    const auto colour = editable ? PmColours::userBank : PmColours::factoryBank;
+
+    if (editable)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0xb2));
+        g.fillRoundedRectangle (3.0f, cy - 4.0f, 9.0f, 8.0f, 2.0f);
+    }
+    else
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (3.0f, cy - 0.5f, 8.0f, 5.5f, 1.5f);
+        juce::Path shackle;
+        shackle.addCentredArc (7.0f, cy - 0.5f, 2.5f, 4.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::halfPi, true);
+        g.strokePath (shackle, juce::PathStrokeType (1.2f));
+    }
+
+    paintText (g, name, getPresetManagerFont().boldened(), colour, width, height);
+}
+
+//==============================================================================
+PmFolderItem::PmFolderItem (PresetManagerComponent* ownerComponent, int bank, const juce::String& path,
+                            bool isWritable)
+    : PmItem (ownerComponent, bank, -1, path, isWritable)
+{
+}
+
+juce::String PmFolderItem::getUniqueName() const
+{
+    return "folder_" + juce::String (bankIndex) + "_" + name;
+}
+
+void PmFolderItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    paintSelection (g, width);
+
+    const auto cy = (float) height * 0.5f;
+    const auto colour = editable ? PmColours::folder : PmColours::folder.withAlpha ((juce::uint8) 0x8c);
+
+    juce::Path glyph;
+    glyph.startNewSubPath (3.0f, cy - 3.5f);
+    glyph.lineTo (6.5f, cy - 3.5f);
+    glyph.lineTo (7.5f, cy - 2.0f);
+    glyph.lineTo (12.0f, cy - 2.0f);
+    glyph.lineTo (12.0f, cy + 3.5f);
+    glyph.lineTo (3.0f, cy + 3.5f);
+    glyph.closeSubPath();
+    g.setColour (colour);
+    g.fillPath (glyph);
+
+    paintText (g, leafNameOf (name), getPresetManagerFont(), colour, width, height);
+}
+
+//==============================================================================
+PmPresetItem::PmPresetItem (PresetManagerComponent* ownerComponent, int bank, int preset,
+                            const juce::String& fullName, bool isWritable)
+    : PmItem (ownerComponent, bank, preset, fullName, isWritable)
+{
+}
+
+juce::String PmPresetItem::getUniqueName() const
+{
+    return "preset_" + juce::String (bankIndex) + "_" + name;
+}
+
+void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    paintSelection (g, width);
+
+    const auto cy = (float) height * 0.5f;
+    const bool isCurrent = owner->host.getCurrentBankIndex() == bankIndex
+                           && owner->host.getCurrentPresetIndex() == presetIndex;
+
+    juce::Colour textColour;
+    if (isCurrent)
+    {
+        textColour = PmColours::accent;
+        g.setColour (textColour);
+        g.fillEllipse (5.0f, cy - 3.0f, 6.0f, 6.0f);
+    }
+    else
+    {
+        textColour = editable ? PmColours::userPreset : PmColours::factoryPreset;
+        g.setColour (textColour.withAlpha ((juce::uint8) 0x73));
+        g.fillEllipse (6.0f, cy - 2.0f, 4.0f, 4.0f);
+    }
+
+    paintText (g, leafNameOf (name), getPresetManagerFont(), textColour, width, height);
+}
+
+void PmPresetItem::itemDoubleClicked (const juce::MouseEvent&)
+{
+    owner->loadPreset (bankIndex, presetIndex);
+}
+} // namespace orv

@@ -1,0 +1,127 @@
+#pragma once
+// The built bundle's editor open in a top-level window of a private X server,
+// with a user's hands (XTest) on it: the harness for tests that drive the
+// preset manager window as a user would.
+#include "OrviBundle.h"
+#include "XTestInput.h"
+#include "XvfbServer.h"
+#include "EditorCapture.h"
+
+namespace orv::e2e
+{
+class PresetManagerSession
+{
+public:
+    // Where things are, in pixels: the "P" button of the preset selector in
+    // the editor (the selector sits at 656, 12; its text box is 196 wide and
+    // three 24-pixel buttons follow, 4 pixels apart), and the manager's search
+    // box and tree rows in its window (a 6-pixel margin, rows 20 high).
+    static constexpr juce::Point<int> presetSelectorText { 656 + 98, 12 + 12 };
+    static constexpr juce::Point<int> presetManagerButton { 656 + 196 + 2 * 24 + 12 + 12, 12 + 12 };
+    static constexpr juce::Point<int> searchBoxCentre { 280, 18 };
+    static constexpr int treeTop = 35, rowHeight = 20;
+
+    // Starts (once per process) the X server, loads the bundle and opens its
+    // editor. Check isReady() before use; getError() says what failed.
+    PresetManagerSession()
+    {
+        auto& server = XvfbServer::forThisProcess();
+        if (! server.isRunning())
+        {
+            error = server.getError();
+            return;
+        }
+        if (! host::prepareDisplay (error))
+            return;
+
+        plugin = loadOrvi();
+        if (plugin == nullptr)
+        {
+            error = "The bundle did not load";
+            return;
+        }
+
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            error = "The plug-in did not create its editor";
+            return;
+        }
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        hands = std::make_unique<XTestInput> ([] (int ms) { runLoop (ms); });
+        if (! hands->isOpen())
+        {
+            error = hands->getError();
+            return;
+        }
+
+        editorWindow = (XTestInput::WindowId) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        if (! hands->waitUntil ([this] { return hands->isShowing (editorWindow); }))
+            error = "The editor's window did not appear";
+    }
+
+    ~PresetManagerSession()
+    {
+        // The editor goes while its window exists: the plug-in's view is
+        // detached in the editor's destructor.
+        editor.reset();
+        hands.reset();
+        plugin.reset();
+    }
+
+    bool isReady() const { return error.isEmpty(); }
+    const juce::String& getError() const { return error; }
+
+    static void runLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    // A point of the editor, on the screen.
+    juce::Point<int> inEditor (juce::Point<int> local) { return hands->getScreenBounds (editorWindow).getPosition() + local; }
+
+    // Clicks "P" and waits for the manager's window to show; 0 when it does not.
+    XTestInput::WindowId openPresetManager()
+    {
+        hands->click (inEditor (presetManagerButton));
+        return waitForPresetManager();
+    }
+
+    // Waits for the manager's window to show; 0 when it does not.
+    XTestInput::WindowId waitForPresetManager()
+    {
+        XTestInput::WindowId window = 0;
+        hands->waitUntil ([&]
+        {
+            window = hands->findWindow ("Preset Manager");
+            return window != 0 && hands->isShowing (window);
+        });
+        managerWindow = hands->isShowing (window) ? window : 0;
+        return managerWindow;
+    }
+
+    // A point of the manager's content, on the screen.
+    juce::Point<int> inManager (juce::Point<int> local) { return hands->getScreenBounds (managerWindow).getPosition() + local; }
+    juce::Point<int> searchBox() { return inManager (searchBoxCentre); }
+    // A point in tree row `row` (counted from the top of an unscrolled tree),
+    // `x` pixels from the tree's left edge.
+    juce::Point<int> treeRow (int row, int x = 100) { return inManager ({ 6 + x, treeTop + row * rowHeight + rowHeight / 2 }); }
+
+    // The host's program number of a program name, or -1.
+    int programIndex (const juce::String& name)
+    {
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            if (plugin->getProgramName (i) == name)
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<XTestInput> hands;
+    XTestInput::WindowId editorWindow = 0, managerWindow = 0;
+
+private:
+    juce::String error;
+};
+} // namespace orv::e2e

@@ -1,0 +1,63 @@
+// The preset manager through the built bundle's editor in a real X server,
+// driven by pointer and key events as a user's hands would make them.
+#include "PresetManagerSession.h"
+#include "XvfbTestEnvironment.h"
+
+using orv::e2e::PresetManagerSession;
+
+namespace
+{
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerWindow");
+}
+
+TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
+{
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+    auto& plugin = *session.plugin;
+
+    // "mast" leaves the factory bank with its Mastering folder: rows 2 and 3
+    // are its first two presets. Unfiltered, those rows hold other presets.
+    const auto first = session.programIndex ("Factory / Mastering/Gentle Smile");
+    const auto second = session.programIndex ("Factory / Mastering/Tighten Low End");
+    ASSERT_GE (first, 0);
+    ASSERT_GE (second, 0);
+    ASSERT_NE (plugin.getCurrentProgram(), first);
+
+    const auto window = session.openPresetManager();
+    ASSERT_NE (window, 0u) << "no window titled \"Preset Manager\" appeared after a click on \"P\"";
+    EXPECT_EQ (hands.getScreenBounds (window).getWidth(), 560);
+    EXPECT_EQ (hands.getScreenBounds (window).getHeight(), 600);
+
+    hands.click (session.searchBox());
+    hands.typeText ("mast");
+    PresetManagerSession::runLoop (500);
+    hands.doubleClick (session.treeRow (2));
+    EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == first; }))
+        << "current program " << plugin.getCurrentProgram();
+
+    hands.requestClose (window);
+    ASSERT_TRUE (hands.waitUntil ([&] { return ! hands.isShowing (window); })) << "closing did not hide the window";
+
+    ASSERT_EQ (session.openPresetManager(), window) << "\"P\" did not show the same window again";
+    hands.doubleClick (session.treeRow (3));              // still filtered by "mast"
+    EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == second; }))
+        << "current program " << plugin.getCurrentProgram();
+}
+
+TEST (PresetManagerWindow, OpensFromThePresetMenusLastItem)
+{
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+
+    // A click on the selector's text opens the menu of all banks; Up from no
+    // highlighted item goes to its last item, "Preset browser...".
+    hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
+    PresetManagerSession::runLoop (500);
+    hands.pressKey ("Up");
+    hands.pressKey ("Return");
+    EXPECT_NE (session.waitForPresetManager(), 0u)
+        << "no window titled \"Preset Manager\" appeared after choosing \"Preset browser...\"";
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "XvfbServer.h"
+#include <gtest/gtest.h>
+
+// The framework connects to the display once, when anything first asks for
+// the desktop (many tests do, windows or not): a test binary whose window
+// tests share a run with others must start its private X server before the
+// first test of that run. Register once per window test suite at static
+// initialisation:
+//     [[maybe_unused]] static const bool xvfb = startXvfbBeforeSuite ("MyWindowSuite");
+class XvfbBeforeSuite : public ::testing::Environment
+{
+public:
+    explicit XvfbBeforeSuite (const char* suiteName) : suite (suiteName) {}
+
+    void SetUp() override
+    {
+        // Only when the run includes the suite: the filter is applied by now.
+        auto* tests = ::testing::UnitTest::GetInstance();
+        for (int i = 0; i < tests->total_test_suite_count(); ++i)
+            if (auto* s = tests->GetTestSuite (i); s->should_run() && suite == s->name())
+                XvfbServer::forThisProcess();
+    }
+
+private:
+    std::string suite;
+};
+
+inline bool startXvfbBeforeSuite (const char* suiteName)
+{
+    ::testing::AddGlobalTestEnvironment (new XvfbBeforeSuite (suiteName));
+    return true;
+}

@@ -1,0 +1,460 @@
+// The preset manager's import, export, new bank and delete commands over real
+// bank files, with the boxes and choosers answered as a user would; every
+// changed bank is read back from its file.
+#include "PresetManagerOperationsFixture.h"
+#include "e2e/XvfbTestEnvironment.h"
+
+namespace
+{
+constexpr int importFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::canSelectMultipleItems;
+constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting;
+
+struct Files : ManagerOperations
+{
+    TempFolder outside;   // where the user's files to import and exported files lie
+
+    juce::StringArray userFileNames() const
+    {
+        juce::StringArray result;
+        for (const auto& f : folders.userFolder().findChildFiles (juce::File::findFiles, false, "*"))
+            result.add (f.getFileName());
+        result.sort (true);
+        return result;
+    }
+
+    juce::StringArray bankNames()
+    {
+        juce::StringArray result;
+        for (auto* bank : banks().banks)
+            result.add (bank->displayName);
+        return result;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
+{
+    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good",
+                                { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
+    outside.file ("damaged.orv").replaceWithText ("not a container at all");
+    PresetTestBanks::writeBank (outside.file ("other.orv"), "Other Product",
+                                { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
+    PresetTestBanks::writeBank (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
+    PresetTestBanks::writeBank (outside.file ("empty.orv"), "Empty Bank", {});
+    const auto filesBefore = userFileNames();
+
+    manager->importBanks();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    const auto& request = dialogs.choosers.back().request;
+    EXPECT_EQ (request.title, "Import presets");
+    EXPECT_EQ (request.start, orv::platform::getDocumentsFolder());
+    EXPECT_EQ (request.pattern, "*.orv");
+    EXPECT_EQ (request.flags, importFlags);
+    EXPECT_EQ (request.flags, 21);
+
+    dialogs.chooseFiles ({ outside.file ("good.orv"), outside.file ("damaged.orv"), outside.file ("other.orv"),
+                           outside.file ("clash.orv"), outside.file ("empty.orv") });
+
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    const auto& box = dialogs.boxes.back();
+    EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (box.title, "Import");
+    EXPECT_TRUE (box.text.startsWith ("Imported:\nImported Good (2 presets)\nMine 2 (1 presets)\nEmpty Bank (0 presets)"
+                                      "\n\n\"damaged.orv\" is not a preset bank"))
+        << box.text;
+    EXPECT_TRUE (box.text.endsWith ("\n\"other.orv\" holds presets for a different plugin.")) << box.text;
+
+    // Three new bank files; the other product's bank is gone again.
+    EXPECT_EQ (userFileNames().size(), filesBefore.size() + 3) << userFileNames().joinIntoString (", ");
+    EXPECT_FALSE (bankNames().contains ("Other Product"));
+    EXPECT_EQ (disk ("Mine_2.orv").presetNames, names ({ "Z" })) << userFileNames().joinIntoString (", ");
+    EXPECT_EQ (disk ("Imported_Good.orv").presetNames, names ({ "A", "B" }));
+    EXPECT_NE (itemNamed ("Mine 2", 0, "Mine 2"), nullptr) << "the tree shows the new banks";
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
+{
+    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
+
+    manager->importBanks();
+    dialogs.chooseFiles ({});
+    EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
+
+    manager->importBanks();
+    dialogs.chooseFiles ({ outside.file ("good.orv") });
+    EXPECT_EQ (dialogs.lastBox(), "info|Import|Imported:\nImported Good (1 presets)");
+}
+
+//==============================================================================
+TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
+{
+    struct Case
+    {
+        int bank, kind;
+        const char* name;
+        const char* proposed;        // start file in the documents folder
+        const char* chosen;
+        const char* written;
+        const char* bankName;
+        juce::StringArray presets;
+    };
+    const Case cases[] = {
+        { factory, 2, "Init", "Init.orv", "Init.orv", "Init.orv", "Init", names ({ "Init" }) },
+        { factory, 2, "Leads/Soft/Pad", "Pad.orv", "Mine.txt", "Mine.orv", "Pad", names ({ "Pad" }) },
+        { mine, 1, "Pads", "Pads.orv", "NoExtension", "NoExtension.orv", "Pads", names ({ "Pads/Lead", "Pads/Sub/b" }) },
+        { mine, 1, "Pads/Sub", "Sub.orv", "sub.ORV", "sub.orv", "Sub", names ({ "Sub/b" }) },
+        { mine, 0, "Mine", "Mine.orv", "Whole.orv", "Whole.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        select (c.bank, c.kind, c.name);
+        manager->exportSelected();
+        ASSERT_FALSE (dialogs.choosers.empty()) << c.name;
+        const auto& request = dialogs.choosers.back().request;
+        EXPECT_EQ (request.title, "Export presets");
+        EXPECT_EQ (request.start, orv::platform::getDocumentsFolder().getChildFile (c.proposed)) << c.name;
+        EXPECT_EQ (request.pattern, "*.orv");
+        EXPECT_EQ (request.flags, exportFlags);
+        EXPECT_EQ (request.flags, 134);
+
+        dialogs.chooseFiles ({ outside.file (c.chosen) });
+        const auto written = banktest::readDiskBank (outside.file (c.written));
+        ASSERT_TRUE (written.opened) << c.written;
+        EXPECT_EQ (written.displayName, c.bankName);
+        EXPECT_EQ (written.presetNames, c.presets) << c.name;
+        EXPECT_FALSE (outside.file (c.chosen).existsAsFile() && juce::String (c.chosen) != c.written)
+            << "nothing is written under the chosen name when its extension is replaced";
+    }
+    EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
+    EXPECT_EQ (bankNames(), names ({ "Factory", "Mine", "Other" })) << "an export is not added to the banks";
+}
+
+TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
+{
+    manager->tree.clearSelectedItems();
+    manager->exportSelected();
+    EXPECT_EQ (dialogs.lastBox(), "info|Export|Select a bank, folder or preset to export.");
+
+    select (mine, 1, "Drums");
+    manager->exportSelected();
+    EXPECT_EQ (dialogs.lastBox(), "info|Export|\"Drums\" has no presets to export.");
+    EXPECT_TRUE (dialogs.choosers.empty());
+
+    select (mine, 2, "Lead");
+    manager->exportSelected();
+    dialogs.chooseFiles ({});
+    EXPECT_EQ (dialogs.boxes.size(), 2u);
+    EXPECT_TRUE (outside().findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
+{
+    const auto target = outside.file ("Mine.orv");
+    ASSERT_TRUE (target.replaceWithText ("someone's file"));
+
+    // The chooser warned about "Mine"; the file written is "Mine.orv".
+    select (mine, 2, "Lead");
+    manager->exportSelected();
+    dialogs.chooseFiles ({ outside.file ("Mine") });
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    const auto& box = dialogs.boxes.back();
+    EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (box.title, "File already exists");
+    EXPECT_TRUE (box.text.contains (target.getFullPathName()));
+    EXPECT_EQ (box.buttons, names ({ "Overwrite", "Cancel" }));
+    dialogs.answerLastBox (0);
+    EXPECT_EQ (target.loadFileAsString(), "someone's file");
+
+    manager->exportSelected();
+    dialogs.chooseFiles ({ outside.file ("Mine") });
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (banktest::readDiskBank (target).presetNames, names ({ "Lead" }));
+
+    // Chosen with its extension, the chooser's own warning was the question.
+    manager->exportSelected();
+    dialogs.chooseFiles ({ target });
+    EXPECT_EQ (dialogs.boxes.size(), 2u);
+}
+
+TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
+{
+    const auto target = outside.file ("Kept.orv");
+    ASSERT_TRUE (target.replaceWithText ("previous"));
+    banktest::blockWritesTo (target);
+
+    select (mine, 2, "Lead");
+    manager->exportSelected();
+    dialogs.chooseFiles ({ target });
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Export failed|")) << dialogs.lastBox();
+    EXPECT_GT (dialogs.boxes.back().text.length(), 0);
+    EXPECT_EQ (target.loadFileAsString(), "previous");
+}
+
+//==============================================================================
+namespace
+{
+// The New Bank dialog measures itself against the screen; the framework's
+// own boxes open there.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
+
+struct DialogsOnScreen : Files
+{
+    void SetUp() override
+    {
+        auto& server = XvfbServer::forThisProcess();
+        ASSERT_TRUE (server.isRunning()) << server.getError();
+        Files::SetUp();
+    }
+};
+} // namespace
+
+TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
+{
+    struct Case { const char* typed; int button; juce::StringArray banks; const char* box; };
+    const Case cases[] = {
+        { "  Drum Kits ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },
+        { "   ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },          // no name: nothing
+        { "Strings", 0, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },      // cancelled
+        { "Mine", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },         // its file is loaded already
+    };
+
+    for (const auto& c : cases)
+    {
+        manager->newBank();
+        ASSERT_NE (dialogs.modal, nullptr);
+        auto& dialog = *dialogs.modal;
+        EXPECT_EQ (dialog.getName(), "New Bank");
+        EXPECT_EQ (dialog.getTextEditorContents ("name"), "My Presets");
+        juce::StringArray buttons;
+        for (auto* child : dialog.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button->getButtonText());
+        EXPECT_EQ (buttons, names ({ "OK", "Cancel" }));
+
+        dialog.getTextEditor ("name")->setText (c.typed);
+        dialogs.closeModal (c.button);
+        EXPECT_EQ (bankNames(), c.banks) << c.typed;
+        EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
+    }
+    EXPECT_TRUE (banktest::readDiskBank (userFile ("Drum_Kits.orv")).opened);
+    EXPECT_NE (itemNamed ("Drum Kits", 0, "Drum Kits"), nullptr);
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+{
+    banktest::blockWritesTo (userFile ("Blocked.orv"));
+    manager->newBank();
+    dialogs.modal->getTextEditor ("name")->setText ("Blocked");
+    dialogs.closeModal (1);
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Error|")) << dialogs.lastBox();
+    EXPECT_FALSE (bankNames().contains ("Blocked"));
+
+    manager->newBank();
+    dialogs.modal->getTextEditor ("name")->setText ("Late");
+    manager.reset();
+    dialogs.closeModal (1);
+    EXPECT_FALSE (bankNames().contains ("Late"));
+}
+
+
+namespace
+{
+juce::TextButton* buttonOf (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+juce::AlertWindow* alertTitled (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->getName() == title)
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    manager->newBank();
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_EQ (dialog->getName(), "New Bank");
+    juce::Component::SafePointer<juce::Component> alive (dialog);
+    dialog->getTextEditor ("name")->setText ("On Screen");
+    auto* ok = buttonOf (*dialog, "OK");
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    viewtest::deliverPendingMessages();
+
+    EXPECT_EQ (alive.getComponent(), nullptr) << "the dialog is deleted once answered";
+    EXPECT_TRUE (bankNames().contains ("On Screen"));
+}
+
+TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+{
+    orv::PresetManagerDialogs framework;
+    orv::ScopedPresetManagerDialogs useFramework (framework);
+
+    for (const auto* button : { "Cancel", "Delete" })
+    {
+        select (mine, 2, "Lead");
+        manager->deleteSelected();
+        viewtest::deliverPendingMessages();
+        auto* box = alertTitled ("Delete Preset");
+        ASSERT_NE (box, nullptr);
+        auto* chosen = buttonOf (*box, button);
+        ASSERT_NE (chosen, nullptr) << button;
+        chosen->triggerClick();
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (alertTitled ("Delete Preset"), nullptr);
+        EXPECT_EQ (disk ("Mine.orv").presetNames.contains ("Lead"), juce::String (button) == "Cancel") << button;
+    }
+}
+
+//==============================================================================
+TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
+{
+    struct Case { int bank, kind; const char* name; const char* box; const char* file; juce::StringArray after; };
+    const Case cases[] = {
+        { mine, 2, "Pads/Lead", "warning|Delete Preset|Delete \"Pads/Lead\"?  This cannot be undone.",
+          "Mine.orv", names ({ "Lead", "Pads/Sub/b", "PadsX/c" }) },
+        { mine, 1, "Pads", "warning|Delete Folder|Delete folder \"Pads\" and the 1 preset(s) inside it?  This cannot be undone.",
+          "Mine.orv", names ({ "Lead", "PadsX/c" }) },
+        { other, 0, "Other", "warning|Delete Bank|Delete bank \"Other\" and all its presets?\n"
+                             "The bank file is moved to the recycle bin when possible.",
+          "Other.orv", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = banktest::fileBytes (userFile (c.file));
+        for (const int answer : { 0, 1 })
+        {
+            select (c.bank, c.kind, c.name);
+            const int changesBefore = changes;
+            manager->deleteSelected();
+            EXPECT_EQ (dialogs.lastBox(), c.box);
+            EXPECT_EQ (dialogs.boxes.back().buttons, names ({ "Delete", "Cancel" }));
+            dialogs.answerLastBox (answer);
+            if (answer == 0)
+            {
+                EXPECT_EQ (banktest::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
+                EXPECT_EQ (changes, changesBefore);
+            }
+            else
+            {
+                EXPECT_EQ (changes, changesBefore + 1);
+            }
+        }
+        if (c.kind == 0)
+        {
+            EXPECT_FALSE (userFile (c.file).exists());
+            EXPECT_TRUE (home.file (".local/share/Trash/files/Other.orv").existsAsFile()) << "it went to the trash";
+        }
+        else
+            EXPECT_EQ (disk (c.file).presetNames, c.after) << c.name;
+    }
+    EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
+}
+
+TEST_F (Files, FolderCountHoldsSubFoldersButNotLookalikes)
+{
+    manager->confirmDeleteFolder (mine, "Pads");
+    EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
+}
+
+TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
+{
+    for (const auto& [kind, name] : { std::pair<int, const char*> { 2, "Init" }, { 1, "Leads" }, { 0, "Factory" }, { -1, "" } })
+    {
+        select (factory, kind, name);
+        manager->deleteSelected();
+    }
+    EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
+}
+
+TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
+{
+    juce::String error;
+
+    // A preset renamed while its box was open.
+    select (mine, 2, "PadsX/c");
+    manager->deleteSelected();
+    ASSERT_TRUE (banks().renamePreset (mine, 3, "Renamed", error)) << error;
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
+    EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
+
+    // Another bank takes the index of the bank, folder or preset confirmed:
+    // Other, which also has a folder "Pads" and now a first preset "Lead", is
+    // not touched.
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
+    select (mine, 1, "Pads");
+    manager->deleteSelected();
+    select (mine, 0, "Mine");
+    manager->deleteSelected();
+    ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
+    ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
+    const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+    for (int box = 0; box < 3; ++box)
+    {
+        dialogs.answerLastBox (1);
+        dialogs.boxes.pop_back();
+    }
+    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
+    EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
+    EXPECT_EQ (dialogs.boxes.size(), 1u) << dialogs.lastBox();
+}
+
+TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
+{
+    manager->loadPreset (mine, 0);
+    ASSERT_EQ (currentPreset(), "Mine / Lead");
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (currentPreset(), " / ");
+
+    manager->loadPreset (mine, 0);   // now Pads/Lead; deleting another keeps it
+    select (mine, 2, "PadsX/c");
+    manager->deleteSelected();
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
+}
+
+TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
+{
+    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    banktest::blockWritesTo (userFile ("Mine.orv"));
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
+    dialogs.answerLastBox (1);
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
+    EXPECT_GT (dialogs.boxes.back().text.length(), 0);
+    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+}
+
+TEST_F (Files, BoxAnsweredAfterTheManagerClosedDoesNothing)
+{
+    select (mine, 2, "Lead");
+    manager->deleteSelected();
+    manager.reset();
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (disk ("Mine.orv").presetNames.size(), 4);
+}

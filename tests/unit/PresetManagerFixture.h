@@ -1,0 +1,95 @@
+#pragma once
+#include "PresetTestBanks.h"
+#include "unit/BankFiles.h"
+#include "unit/ViewTestSupport.h"
+#include "browser/PresetTreeItems.h"
+#include "engine/OrviProcessor.h"
+
+// A preset manager over real bank files in temporary folders: the banks are
+// written first, then the processor (whose preset host scans them) and the
+// manager's component at the window's default content size.
+struct PresetManagerTest : ::testing::Test
+{
+    PresetTestBanks folders;
+    std::unique_ptr<OrviProcessor> processor;
+    std::unique_ptr<orv::PresetManagerComponent> manager;
+
+    // A user bank with a folder list, written byte for byte.
+    juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
+                              const juce::StringArray& presetNames, const juce::StringArray& folderNames = {})
+    {
+        juce::StringArray presets;
+        for (const auto& name : presetNames)
+            presets.add (bankfiles::preset (name, "1"));
+        return bankfiles::write (folders.userFolder().getChildFile (fileName),
+                                 bankfiles::meta (displayName, presetNames, folderNames), presets);
+    }
+
+    void open()
+    {
+        processor = std::make_unique<OrviProcessor>();
+        manager = std::make_unique<orv::PresetManagerComponent> (*processor);
+        manager->setSize (560, 600);
+        viewtest::deliverPendingMessages();
+    }
+
+    // Types a search text; the editor's change notification arrives as a message.
+    void search (const juce::String& text)
+    {
+        manager->searchBox.setText (text, true);
+        viewtest::deliverPendingMessages();
+    }
+
+    orv::SharedBanks& banks() { return processor->getBanks(); }
+
+    int bankIndex (const juce::String& displayName)
+    {
+        for (int i = 0; i < banks().banks.size(); ++i)
+            if (banks().banks[i]->displayName == displayName)
+                return i;
+        ADD_FAILURE() << "no bank " << displayName;
+        return -1;
+    }
+
+    // The rows the tree shows, indented two spaces a level: banks by name,
+    // folders by leaf followed by "/", presets by leaf.
+    juce::StringArray rows()
+    {
+        juce::StringArray result;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+        {
+            auto* item = dynamic_cast<orv::PmItem*> (manager->tree.getItemOnRow (row));
+            if (item == nullptr)
+            {
+                result.add ("<not a PmItem>");
+                continue;
+            }
+            int depth = 0;
+            for (auto* parent = item->getParentItem(); parent != manager->tree.getRootItem(); parent = parent->getParentItem())
+                ++depth;
+            result.add (juce::String::repeatedString ("  ", depth) + item->getName()
+                        + (item->getKind() == 1 ? "/" : ""));
+        }
+        return result;
+    }
+
+    orv::PmItem* rowItem (int row) { return dynamic_cast<orv::PmItem*> (manager->tree.getItemOnRow (row)); }
+
+    orv::PmItem* itemNamed (const juce::String& bankName, int kind, const juce::String& name)
+    {
+        const auto b = bankIndex (bankName);
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* item = rowItem (row); item != nullptr && item->getKind() == kind && item->bankIndex == b
+                                            && item->name == name)
+                return item;
+        return nullptr;
+    }
+};
+
+inline juce::StringArray names (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (auto* s : items)
+        result.add (s);
+    return result;
+}

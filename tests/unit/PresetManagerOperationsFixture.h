@@ -1,0 +1,58 @@
+#pragma once
+#include "PresetManagerFixture.h"
+#include "RecordingDialogs.h"
+#include "unit/BankEditingFixture.h"
+#include "unit/ScopedHome.h"
+
+// The manager over a read-only factory bank and two user banks, with its
+// boxes, menus and choosers in the test's hands. Deleted bank files go to a
+// trash in a temporary home.
+//
+//   0 Factory (read-only): Init, Leads/Soft/Pad
+//   1 Mine:  Lead, Pads/Lead, Pads/Sub/b, PadsX/c; folder list Drums
+//   2 Other: Keep, Pads/Keep too
+struct ManagerOperations : PresetManagerTest
+{
+    static constexpr int factory = 0, mine = 1, other = 2;
+
+    TempFolder home;
+    ScopedHome scopedHome { home() };
+    RecordingDialogs dialogs;
+    int changes = 0;
+
+    void SetUp() override
+    {
+        home.file (".local/share/Trash/files").createDirectory();
+        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                    { { "Init", { { "ls_gain", "1" } } }, { "Leads/Soft/Pad", { { "ls_gain", "2" } } } });
+        writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }), names ({ "Drums" }));
+        writeUserBank ("Other.orv", "Other", names ({ "Keep", "Pads/Keep too" }));
+        open();
+        ASSERT_EQ (bankIndex ("Factory"), factory);
+        ASSERT_EQ (bankIndex ("Mine"), mine);
+        ASSERT_EQ (bankIndex ("Other"), other);
+        manager->onChange = [this] { ++changes; };
+    }
+
+    juce::File userFile (const juce::String& name) const { return folders.userFolder().getChildFile (name); }
+    banktest::DiskBank disk (const juce::String& fileName) const { return banktest::readDiskBank (userFile (fileName)); }
+
+    // Selects an item as a click would, or nothing for kind -1.
+    orv::PmItem* select (int bank, int kind, const juce::String& name)
+    {
+        if (kind < 0)
+        {
+            manager->tree.clearSelectedItems();
+            return nullptr;
+        }
+        auto* item = kind == 2 ? manager->selectPreset (bank, name)
+                   : kind == 1 ? static_cast<orv::PmItem*> (manager->selectFolder (bank, name))
+                               : manager->findBankItem (bank);
+        EXPECT_NE (item, nullptr) << "no item " << name;
+        if (item != nullptr)
+            item->setSelected (true, true);
+        return item;
+    }
+
+    juce::String currentPreset() { return processor->getCurrentBankName() + " / " + processor->getCurrentPresetName(); }
+};

@@ -1,0 +1,338 @@
+// The preset manager's tree over real bank files: what it shows for a search
+// text, the order and nesting of folders, click handling, selection helpers
+// and what a rebuild keeps.
+#include "PresetManagerFixture.h"
+#include "RecordingDialogs.h"
+
+using viewtest::mouseEvent;
+using viewtest::leftButton;
+using viewtest::rightButton;
+
+namespace
+{
+struct FilteredTree : PresetManagerTest
+{
+    void SetUp() override
+    {
+        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                    { { "Init", {} }, { "Mastering/Air", {} } });
+        writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick 01", "Drums/Snare", "Pads/Warm" }),
+                       names ({ "Drums", "Empty Kick", "Pads" }));
+        writeUserBank ("Kicks.orv", "Kick Collection", names ({ "A", "B/C" }));
+        open();
+    }
+};
+} // namespace
+
+TEST_F (FilteredTree, SearchTextChoosesBanksFoldersAndPresets)
+{
+    const auto everything = names ({ "Factory", "  Init", "  Mastering/", "    Air",
+                                     "Kick Collection", "  A", "  B/", "    C",
+                                     "Mine", "  Drums/", "    Kick 01", "    Snare", "  Pads/", "    Warm", "  Empty Kick/" });
+    const auto kick = names ({ "Kick Collection", "  A", "  B/", "    C",
+                               "Mine", "  Drums/", "    Kick 01", "  Empty Kick/" });
+
+    struct Case { const char* filter; juce::StringArray rows; };
+    const Case cases[] = {
+        { "", everything },
+        { " \t ", everything },                          // white space only counts as empty
+        { "kick", kick },                                // a bank name match shows the whole bank;
+        { "KiCK", kick },                                // a preset shows inside its non-matching folder
+        { " init ", names ({ "Factory", "  Init" }) },
+        { "empty", names ({ "Mine", "  Empty Kick/" }) }, // a matching folder shows though it holds nothing
+        { "zzz", {} },                                   // nothing matches: an empty tree
+    };
+
+    for (const auto& c : cases)
+    {
+        search (c.filter);
+        EXPECT_EQ (rows(), c.rows) << "filter \"" << c.filter << "\"";
+    }
+}
+
+TEST_F (FilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
+{
+    search ("init");
+    ASSERT_EQ (manager->tree.getNumRowsInTree(), 2);
+    manager->searchBox.onEscapeKey();
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (manager->searchBox.getText().isEmpty());
+    EXPECT_EQ (manager->tree.getNumRowsInTree(), 15);
+}
+
+TEST_F (PresetManagerTest, PresetsComeBeforeSubFoldersInStoredOrder)
+{
+    writeUserBank ("Order.orv", "Order", names ({ "Zed", "Bass/One", "Arp/Two" }), names ({ "Chords", "Arp" }));
+    open();
+    EXPECT_EQ (rows(), names ({ "Order", "  Zed", "  Bass/", "    One", "  Arp/", "    Two", "  Chords/" }));
+}
+
+TEST_F (PresetManagerTest, FolderListPathsMakeEveryLevel)
+{
+    writeUserBank ("Keys.orv", "Keys", {}, names ({ "Keys/Soft/Warm" }));
+    open();
+    EXPECT_EQ (rows(), names ({ "Keys", "  Keys/", "    Soft/", "      Warm/" }));
+
+    const auto b = bankIndex ("Keys");
+    for (const auto* path : { "Keys", "Keys/Soft", "Keys/Soft/Warm" })
+        EXPECT_NE (manager->selectFolder (b, path), nullptr) << path;
+}
+
+TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
+{
+    // A folder with an empty path is one level below its bank: its presets
+    // must not be listed again inside it without end.
+    writeUserBank ("Odd.orv", "Odd", names ({ "/Lead", "A//B" }), names ({ "/X", "C//D" }));
+    open();
+    EXPECT_EQ (rows(), names ({ "Odd", "  /", "    Lead", "  A/", "    /", "      B", "  C/" }));
+
+    const auto b = bankIndex ("Odd");
+    EXPECT_NE (manager->selectFolder (b, ""), nullptr);
+    EXPECT_NE (manager->selectFolder (b, "A/"), nullptr);
+    EXPECT_EQ (manager->selectFolder (b, "X"), nullptr);
+    ASSERT_NE (manager->selectPreset (b, "A//B"), nullptr);
+    EXPECT_EQ (manager->pathEditor.getText(), "A//B");
+}
+
+TEST (PresetManagerPaths, ParentAndLeaf)
+{
+    struct Case { const char* path; const char* parent; const char* leaf; };
+    const Case cases[] = {
+        { "Keys/Soft/Warm", "Keys/Soft", "Warm" },
+        { "Warm", "", "Warm" },
+        { "", "", "" },
+        { "/Lead", "", "Lead" },
+        { "Pads/", "Pads", "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (orv::parentPathOf (c.path), c.parent) << c.path;
+        EXPECT_EQ (orv::leafNameOf (c.path), c.leaf) << c.path;
+    }
+}
+
+//==============================================================================
+namespace
+{
+struct ClickedTree : PresetManagerTest
+{
+    RecordingDialogs dialogs;   // a right click opens the item's menu there
+
+    void SetUp() override
+    {
+        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
+        writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
+        open();
+        user = itemNamed ("Mine", 2, "Lead");
+        factory = itemNamed ("Factory", 2, "Init");
+        ASSERT_NE (user, nullptr);
+        ASSERT_NE (factory, nullptr);
+    }
+
+    // Two plain left clicks on one item, `gap` ms apart on the millisecond counter.
+    void clickTwice (orv::PmItem& item, juce::uint32 first, juce::uint32 gap)
+    {
+        auto& c = manager->tree;
+        item.handleClick (mouseEvent (c, {}, leftButton), first);
+        item.handleClick (mouseEvent (c, {}, leftButton), first + gap);
+    }
+
+    bool armed (orv::PmItem* item) const
+    {
+        return manager->pendingRenameItem == item && manager->isTimerRunning() && manager->getTimerInterval() == 350;
+    }
+
+    bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
+
+    orv::PmItem* user = nullptr;
+    orv::PmItem* factory = nullptr;
+};
+} // namespace
+
+TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
+{
+    struct Case { juce::uint32 first, gap; bool arms; };
+    const Case cases[] = {
+        { 5000, 599, false },
+        { 5000, 600, true },
+        { 5000, 2500, true },
+        { 5000, 2501, false },
+        { 0xffffff00u, 1000, true },    // the counter wraps between the clicks
+        { 0xffffff00u, 3000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager->rebuildTree();
+        auto* item = itemNamed ("Mine", 2, "Lead");
+        ASSERT_TRUE (idle());
+        clickTwice (*item, c.first, c.gap);
+        EXPECT_EQ (armed (item), c.arms) << c.first << " + " << c.gap;
+        EXPECT_EQ (manager->lastClickedItem, item);
+        EXPECT_EQ (manager->lastClickMs, c.first + c.gap);
+        if (! c.arms)
+            EXPECT_TRUE (idle());
+    }
+
+    clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
+    EXPECT_TRUE (idle());
+
+    clickTwice (*user, 5000, 1000);
+    ASSERT_TRUE (armed (user));
+    factory->handleClick (mouseEvent (manager->tree, {}, leftButton), 7000);   // a click elsewhere disarms
+    EXPECT_TRUE (idle());
+    EXPECT_EQ (manager->lastClickedItem, factory);
+}
+
+TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
+{
+    auto& c = manager->tree;
+    const juce::ModifierKeys withShift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys withCtrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys withAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+
+    const std::pair<const char*, juce::MouseEvent> clears[] = {
+        { "shift", mouseEvent (c, {}, withShift) },
+        { "ctrl", mouseEvent (c, {}, withCtrl) },
+        { "alt", mouseEvent (c, {}, withAlt) },
+        { "right", mouseEvent (c, {}, rightButton) },
+        { "double", mouseEvent (c, {}, leftButton, {}, 2) },
+    };
+
+    for (const auto& [what, event] : clears)
+    {
+        clickTwice (*user, 5000, 1000);
+        ASSERT_TRUE (armed (user)) << what;
+        user->handleClick (event, 6500);
+        EXPECT_TRUE (idle()) << what;
+        EXPECT_EQ (manager->lastClickedItem, nullptr) << what;
+    }
+
+    // Deselecting the armed item disarms it too; a rebuild clears everything.
+    clickTwice (*user, 5000, 1000);
+    user->setSelected (true, true);
+    ASSERT_TRUE (armed (user));
+    factory->setSelected (true, true);
+    EXPECT_TRUE (idle());
+
+    clickTwice (*user, 5000, 1000);
+    manager->rebuildTree();
+    EXPECT_TRUE (idle());
+    EXPECT_EQ (manager->lastClickedItem, nullptr);
+}
+
+TEST_F (ClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
+{
+    int changes = 0;
+    manager->onChange = [&] { ++changes; };
+
+    user->setSelected (true, true);
+    user->itemDoubleClicked (mouseEvent (manager->tree, {}, leftButton, {}, 2));
+    EXPECT_EQ (processor->getCurrentBankName(), "Mine");
+    EXPECT_EQ (processor->getCurrentPresetName(), "Lead");
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (manager->pathEditor.getText(), "Lead");
+
+    auto* bank = manager->findBankItem (bankIndex ("Mine"));
+    ASSERT_NE (bank, nullptr);
+    ASSERT_TRUE (bank->isOpen());
+    bank->itemDoubleClicked (mouseEvent (manager->tree, {}, leftButton, {}, 2));
+    EXPECT_FALSE (bank->isOpen());
+    EXPECT_EQ (changes, 1);
+}
+
+TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
+{
+    auto* folder = manager->selectFolder (bankIndex ("Mine"), "Drums");
+    ASSERT_NE (folder, nullptr);
+    manager->loadButton.onClick();
+    EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
+
+    manager->selectPreset (bankIndex ("Mine"), "Drums/Kick");
+    manager->loadButton.onClick();
+    EXPECT_EQ (processor->getCurrentPresetName(), "Drums/Kick");
+}
+
+TEST_F (ClickedTree, SelectionHelpersAndThePathField)
+{
+    const auto mine = bankIndex ("Mine");
+    manager->pathEditor.setText ("typed", false);
+    manager->updatePathField();                          // nothing selected: the text stays
+    EXPECT_EQ (manager->pathEditor.getText(), "typed");
+
+    auto* kick = manager->selectPreset (mine, "Drums/Kick");
+    ASSERT_NE (kick, nullptr);
+    EXPECT_TRUE (kick->isSelected());
+    EXPECT_EQ (manager->pathEditor.getText(), "Drums/Kick");
+
+    EXPECT_EQ (manager->selectPreset (mine, "drums/kick"), nullptr);   // exact case only
+    EXPECT_TRUE (kick->isSelected());
+    EXPECT_EQ (manager->selectPreset (bankIndex ("Factory"), "Drums/Kick"), nullptr);
+    EXPECT_EQ (manager->selectFolder (mine, "drums"), nullptr);
+    EXPECT_TRUE (kick->isSelected());
+
+    ASSERT_NE (manager->selectFolder (mine, "Drums"), nullptr);
+    EXPECT_EQ (manager->pathEditor.getText(), "Drums/");
+    EXPECT_FALSE (kick->isSelected());
+
+    auto* bank = manager->findBankItem (mine);
+    ASSERT_NE (bank, nullptr);
+    EXPECT_EQ (bank->getName(), "Mine");
+    EXPECT_FALSE (bank->isSelected());                   // finding does not select
+    EXPECT_EQ (manager->findBankItem (99), nullptr);
+    bank->setSelected (true, true);
+    EXPECT_EQ (manager->pathEditor.getText(), "");
+}
+
+TEST_F (ClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset)
+{
+    EXPECT_FALSE (manager->getCurrentNames().valid);
+
+    const auto mine = bankIndex ("Mine");
+    manager->loadPreset (mine, 1);
+    const auto current = manager->getCurrentNames();
+    EXPECT_TRUE (current.valid);
+    EXPECT_EQ (current.bank, "Mine");
+    EXPECT_EQ (current.preset, "Lead");
+
+    manager->forgetCurrentIfMissing();                   // still there: unchanged
+    EXPECT_EQ (processor->getCurrentPresetName(), "Lead");
+
+    juce::String error;
+    ASSERT_TRUE (banks().deletePreset (mine, 1, error)) << error;
+    manager->forgetCurrentIfMissing();
+    EXPECT_FALSE (manager->getCurrentNames().valid);
+    EXPECT_TRUE (processor->getCurrentBankName().isEmpty());
+    EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
+}
+
+TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
+{
+    juce::StringArray many;
+    for (int i = 0; i < 60; ++i)
+        many.add ("Long/" + juce::String (i).paddedLeft ('0', 2));
+    many.add ("Short/Only");
+    writeUserBank ("Many.orv", "Many", many);
+    open();
+
+    const auto b = bankIndex ("Many");
+    itemNamed ("Many", 1, "Short")->setOpen (false);
+    ASSERT_NE (manager->selectPreset (b, "Long/40"), nullptr);
+    manager->tree.getViewport()->setViewPosition (0, 300);
+    const auto rowsBefore = rows();
+
+    manager->rebuildTree();                              // every item is new
+    viewtest::deliverPendingMessages();                  // the tree scrolls in its deferred layout
+    EXPECT_EQ (rows(), rowsBefore);                      // "Short" is still closed
+    ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
+    EXPECT_EQ (dynamic_cast<orv::PmItem*> (manager->tree.getSelectedItem (0))->name, "Long/40");
+    EXPECT_EQ (manager->tree.getViewport()->getViewPositionY(), 300);
+
+    // A search shows everything open; clearing it restores the state of the
+    // filtered view, which never saw "Short" closed.
+    search ("Long");
+    EXPECT_EQ (rows().size(), 62);
+    search ("");
+    EXPECT_TRUE (itemNamed ("Many", 1, "Short")->isOpen());
+    EXPECT_EQ (rows().size(), 64);
+}
