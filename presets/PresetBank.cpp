@@ -30,17 +30,67 @@ juce::String makePresetEntryName (int index)
 //==============================================================================
 namespace
 {
+// Length of the well-formed UTF-8 sequence at p, 0 when there is none: no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+size_t validUtf8Length (const unsigned char* p, const unsigned char* end)
+{
+    size_t length = 0;
+    uint32_t value = 0, smallest = 0;
+
+    if (*p < 0x80)                { return 1; }
+    else if ((*p & 0xe0) == 0xc0) { length = 2; value = *p & 0x1fu; smallest = 0x80; }
+    else if ((*p & 0xf0) == 0xe0) { length = 3; value = *p & 0x0fu; smallest = 0x800; }
+    else if ((*p & 0xf8) == 0xf0) { length = 4; value = *p & 0x07u; smallest = 0x10000; }
+    else                          { return 0; }
+
+    if ((size_t) (end - p) < length)
+        return 0;
+
+    for (size_t i = 1; i < length; ++i)
+    {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+
+        value = (value << 6) | (p[i] & 0x3fu);
+    }
+
+    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+
+    return length;
+}
+
 // Like the framework's one-line JSON, but with characters beyond ASCII kept
 // as raw UTF-8 instead of \u escapes.
 void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
 {
     out << '"';
 
-    // Byte by byte over the UTF-8 form: bytes of multi-byte characters are
-    // all 0x80 or above and go out unchanged.
-    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    // Byte by byte over the UTF-8 form: well-formed multi-byte characters go
+    // out unchanged; whatever is not valid UTF-8 (a lone surrogate from some
+    // other program's text, a stray byte) becomes U+FFFD, so that the file
+    // stays readable for every UTF-8 reader.
+    const auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+    const auto* const end = p + text.getNumBytesAsUTF8();
+
+    for (; p < end; ++p)
     {
-        const auto c = (unsigned char) *p;
+        const auto c = *p;
+
+        if (c >= 0x80)
+        {
+            if (const auto length = validUtf8Length (p, end); length > 0)
+            {
+                out.write (p, length);
+                p += length - 1;
+            }
+            else
+            {
+                out.write ("\xef\xbf\xbd", 3);
+            }
+
+            continue;
+        }
 
         switch (c)
         {
@@ -133,6 +183,92 @@ bool isNestedTooDeeply (const char* text, size_t size)
 
     return false;
 }
+
+// The value of the escape \uXXXX at text[i], -1 when there is none.
+int unicodeEscapeAt (const char* text, size_t size, size_t i)
+{
+    if (i + 6 > size || text[i] != '\\' || text[i + 1] != 'u')
+        return -1;
+
+    int value = 0;
+
+    for (size_t k = 2; k < 6; ++k)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i + k]);
+
+        if (digit < 0)
+            return -1;
+
+        value = value * 16 + digit;
+    }
+
+    return value;
+}
+
+bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+bool isLowSurrogate (int unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+// The framework's parser makes one character of every \uXXXX escape, so a
+// character beyond the Basic Multilingual Plane escaped as a surrogate pair
+// ("\ud83c\udf9b", as other programs write it) would become two lone
+// surrogates. Such pairs become the character's own UTF-8 bytes before the
+// text is parsed, and a lone surrogate escape becomes U+FFFD.
+juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
+{
+    const auto* text = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
+    juce::MemoryOutputStream out (size);
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (c == '"')
+            inString = ! inString;
+
+        const auto unit = inString ? unicodeEscapeAt (text, size, i) : -1;
+
+        if (c == '\\' && inString && ! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        {
+            // Any other escape, \" and \\ among them, is copied whole.
+            out.writeByte (c);
+            if (i + 1 < size)
+                out.writeByte (text[++i]);
+            continue;
+        }
+
+        if (! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        {
+            out.writeByte (c);
+            continue;
+        }
+
+        const auto low = unicodeEscapeAt (text, size, i + 6);
+        const auto pair = isHighSurrogate (unit) && isLowSurrogate (low);
+        const auto character = pair ? (juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00))
+                                    : (juce::juce_wchar) 0xfffd;
+
+        char bytes[8] {};
+        juce::CharPointer_UTF8 utf8 (bytes);
+        utf8.write (character);
+        out.write (bytes, (size_t) (utf8.getAddress() - bytes));
+        i += pair ? 11 : 5;
+    }
+
+    return out.getMemoryBlock();
+}
+
+bool hasSurrogateEscape (const juce::MemoryBlock& data)
+{
+    const auto* text = static_cast<const char*> (data.getData());
+
+    for (size_t i = 0; i + 3 < data.getSize(); ++i)
+        if (text[i] == '\\' && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D'))
+            return true;
+
+    return false;
+}
 } // namespace
 
 juce::String toBankJson (const juce::var& value)
@@ -148,7 +284,9 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
         return {};
 
     juce::var result;
-    if (juce::JSON::parse (resourceDataToString (data), result).failed())
+    const auto text = resourceDataToString (hasSurrogateEscape (data) ? joinSurrogateEscapes (data) : data);
+
+    if (juce::JSON::parse (text, result).failed())
         return {};
 
     return result;

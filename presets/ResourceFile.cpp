@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 #include <juce_cryptography/juce_cryptography.h>
 #include <cstdio>
+#include <mutex>
 
 namespace
 {
@@ -9,6 +10,7 @@ const char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
 const char* const signatureEntryName = "__SIG__";
 constexpr size_t contentKeySize = 32;
 constexpr size_t writeBufferSize = 16384;
+constexpr int inflateStepSize = 65536;
 
 // Little-endian field readers over a byte range; a field that the range
 // ends before reads as 0.
@@ -60,13 +62,31 @@ size_t readFully (juce::InputStream& in, void* dest, size_t size)
     return done;
 }
 
+// Inflates in bounded steps: a stream that would inflate past the entry
+// limit is refused as soon as it gets there, never held whole.
 juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
 {
     juce::MemoryInputStream source (stored, false);
     juce::GZIPDecompressorInputStream gzip (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    juce::MemoryOutputStream result;
-    result.writeFromInputStream (gzip, -1);
-    return result.getMemoryBlock();
+    juce::MemoryBlock content;
+    {
+        juce::MemoryOutputStream out (content, false);   // trims the block to what was written
+        juce::HeapBlock<char> step (inflateStepSize);
+
+        for (;;)
+        {
+            const auto got = gzip.read (step.get(), inflateStepSize);
+
+            if (got <= 0)
+                break;
+
+            if (out.getDataSize() + (size_t) got > ResourceFile::maxEntrySize)
+                return {};
+
+            out.write (step.get(), (size_t) got);
+        }
+    }
+    return content;
 }
 
 // A public-key text: "exponent,modulus" in hexadecimal.
@@ -138,11 +158,12 @@ bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger&
 juce::File temporaryFileFor (const juce::File& target)
 {
     const auto folder = target.getParentDirectory();
-    auto temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileNameWithoutExtension() + ".tmp"));
+    const auto writer = "." + juce::String (orv::platform::getProcessId()) + ".tmp";
+    auto temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileNameWithoutExtension() + writer));
 
     // A target that is itself named *.tmp must never be written in place.
     if (temp == target)
-        temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileName() + ".tmp"));
+        temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileName() + writer));
 
     return temp;
 }
@@ -181,6 +202,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     loaded = false;
     file = fileToOpen;
     entries.clearQuick();
+    stamp = {};
 
     const auto path = file.getFullPathName();
 
@@ -190,6 +212,9 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
         return false;
     }
 
+    // Taken before the read and compared after it: a table read while the
+    // file was being replaced belongs to no stamp and is never current.
+    const auto before = orv::platform::getFileStamp (file);
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
@@ -254,8 +279,16 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
         entries.add (entry);
     }
 
+    if (orv::platform::getFileStamp (file) == before)
+        stamp = before;
+
     loaded = true;
     return true;
+}
+
+bool ResourceFile::isCurrent() const
+{
+    return loaded && stamp.exists() && orv::platform::getFileStamp (file) == stamp;
 }
 
 const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) const
@@ -284,7 +317,8 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     // allocated for bytes the file does not hold.
     const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
 
-    if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset)
+    if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset
+        || entry.storedSize > ResourceFile::maxEntrySize)
         return {};
 
     if (entry.storedSize == 0 || ! in.setPosition ((juce::int64) entry.dataOffset))
@@ -293,6 +327,11 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     juce::MemoryBlock stored ((size_t) entry.storedSize);
 
     if (readFully (in, stored.getData(), stored.getSize()) != stored.getSize())
+        return {};
+
+    // Checked after the read: data read from a replaced or rewritten file
+    // would belong to another table's offsets.
+    if (! isCurrent())
         return {};
 
     return stored;
@@ -478,6 +517,10 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         offset += s.data.getSize();
     }
 
+    // The temporary name is this process's: threads of one process take
+    // turns with it. A file of that name is a leftover of this process id.
+    static std::mutex temporaryNameLock;
+    const std::lock_guard<std::mutex> writing (temporaryNameLock);
     const auto temp = temporaryFileFor (target);
     temp.deleteFile();
 

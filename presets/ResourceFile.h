@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Platform.h"
 #include <juce_core/juce_core.h>
 
 namespace juce { class Image; }
@@ -56,12 +57,18 @@ struct ResourceInput
 class ResourceFile
 {
 public:
+    // No genuine entry comes near this size: an entry stored or inflating
+    // beyond it is damaged (or made to exhaust memory) and reads as empty.
+    static constexpr size_t maxEntrySize = (size_t) 64 * 1024 * 1024;
+
     // Reads and checks the header and the whole entry table. On failure the
     // reader is left unloaded with an empty table and error says why.
     bool open (const juce::File& file, juce::String& error);
 
     // The entry's content: deciphered when flagged and key is not empty, then
-    // decompressed when flagged. Empty when unloaded, missing or unreadable.
+    // decompressed when flagged. Empty when unloaded, missing or unreadable,
+    // and when the file is no longer the one whose table was read (its
+    // offsets would point into another file's data).
     juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
 
     // The entry, read without a key, decoded as PNG; null when that fails.
@@ -70,6 +77,10 @@ public:
     // True when "__SIG__" holds a valid signature over all other entries, or
     // when there is none and requireSigned is false (error then untouched).
     bool verifySignature (const juce::String& key, juce::String& error, bool requireSigned) const;
+
+    // True while the file at the path is still the very file and version
+    // whose entry table open() read.
+    bool isCurrent() const;
 
     bool isLoaded() const noexcept                            { return loaded; }
     const juce::File& getFile() const noexcept                { return file; }
@@ -84,6 +95,7 @@ private:
     bool loaded = false;
     juce::File file;
     juce::Array<ResourceEntry> entries;
+    orv::platform::FileStamp stamp;   // the file as the table was read
 };
 
 // Enciphered layout: 4-byte length n, n bytes of wrapped content key, then
@@ -99,6 +111,8 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 
 // Writes a plain container (all entries compressed, none enciphered, no
 // signature) to a temporary file beside target, then moves it over target.
+// The temporary file's name carries the process id (My_Presets.<pid>.tmp):
+// processes writing one target never share it.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
 // Entry bytes as UTF-8 text; never reads past the block, whatever it holds.

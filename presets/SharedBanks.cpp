@@ -14,6 +14,54 @@ juce::MemoryBlock utf8Bytes (const juce::String& text)
 {
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
+
+// Opens a bank's reader and reads its meta entry (void when the file is not
+// a bank). A file that another process replaced while it was being read is
+// read again, so that a bank saved elsewhere at that moment is not taken for
+// a damaged one.
+juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::String& key, bool verifySignature)
+{
+    constexpr int maxAttempts = 3;
+    juce::var meta;
+
+    for (int attempt = 0; attempt < maxAttempts; ++attempt)
+    {
+        juce::String ignored;
+        meta = juce::var();
+
+        if (! bank.resourceFile.open (file, ignored))
+            return {};
+
+        if (! verifySignature || bank.resourceFile.verifySignature (key, ignored, false))
+            meta = parseBankJson (bank.resourceFile.readEntry (PresetBank::metaEntryName, key));
+
+        if (bank.resourceFile.isCurrent())
+            break;
+    }
+
+    return meta.isObject() ? meta : juce::var();
+}
+
+// A preset of a bank whose file was replaced since its table was read
+// (another process saved the bank): read from the file as it is now, but only
+// when that file still lists a preset of the same name under the same entry.
+juce::MemoryBlock readFromChangedFile (const PresetBank& bank, const PresetItem& preset, const juce::String& key)
+{
+    PresetBank now;
+    PresetBank::readMeta (openBankFile (now, bank.file, key, false), now);
+
+    for (const auto& listed : now.presets)
+        if (listed.entryName == preset.entryName)
+            return listed.name == preset.name ? now.resourceFile.readEntry (preset.entryName, key) : juce::MemoryBlock();
+
+    return {};
+}
+
+juce::String displayNameOf (const juce::var& meta, const juce::File& file)
+{
+    const auto name = meta["display_name"].toString();
+    return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
+}
 } // namespace
 
 //==============================================================================
@@ -90,23 +138,12 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
     for (const auto& file : files)
     {
         auto bank = std::make_unique<PresetBank>();
-        juce::String ignored;
-
-        if (! bank->resourceFile.open (file, ignored))
-            continue;
-
-        if (! isUserFolder && ! bank->resourceFile.verifySignature (publicKey, ignored, false))
-            continue;
-
-        const auto meta = parseBankJson (bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey));
+        const auto meta = openBankFile (*bank, file, publicKey, ! isUserFolder);
 
         if (! meta.isObject())
             continue;
 
-        bank->displayName = meta["display_name"].toString();
-        if (bank->displayName.isEmpty())
-            bank->displayName = file.getFileNameWithoutExtension();
-
+        bank->displayName = displayNameOf (meta, file);
         bank->file = file;
         bank->writable = isUserFolder && file.hasWriteAccess();
         PresetBank::readMeta (meta, *bank);
@@ -129,7 +166,13 @@ juce::var SharedBanks::getPresetVar (PresetBank& bank, int presetIndex)
             return cached;
     }
 
-    auto parsed = parseBankJson (bank.resourceFile.readEntry (bank.presets.getReference (presetIndex).entryName, publicKey));
+    const auto& preset = bank.presets.getReference (presetIndex);
+    auto data = bank.resourceFile.readEntry (preset.entryName, publicKey);
+
+    if (data.isEmpty() && bank.resourceFile.isLoaded() && ! bank.resourceFile.isCurrent())
+        data = readFromChangedFile (bank, preset, publicKey);
+
+    auto parsed = parseBankJson (data);
 
     if (! parsed.isObject())
         return {};
@@ -159,13 +202,62 @@ juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex)
 }
 
 //==============================================================================
+bool SharedBanks::reloadBank (PresetBank& bank)
+{
+    const auto meta = openBankFile (bank, bank.file, publicKey, false);
+
+    if (! meta.isObject())
+        return false;
+
+    bank.displayName = displayNameOf (meta, bank.file);
+    PresetBank::readMeta (meta, bank);
+    return true;
+}
+
+bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
+{
+    // Named as the user now sees it: the reloaded name, if any.
+    const auto reloaded = reloadBank (bank);
+    const auto name = "\"" + bank.displayName + "\"";
+
+    if (reloaded)
+    {
+        error = "Bank " + name + " was changed on disk by another program and has been reloaded."
+                " Nothing was saved: please try again.";
+    }
+    else
+    {
+        bank.writable = false;
+        error = "Bank " + name + " was removed or damaged on disk by another program."
+                " Nothing was saved: the bank is now read-only.";
+    }
+
+    return false;
+}
+
 bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
 {
     const juce::ScopedLock sl (lock);
 
+    // Other processes replace bank files too. The check that the file is
+    // still the one this bank was read from, the reading of its presets and
+    // the replacement run under a folder lock that every writer takes; a
+    // bank that never came from its file (an export, an import) has nothing
+    // to compare.
+    const platform::FolderLock folderLock (bank.file.getParentDirectory());
+    const auto readFromFile = bank.resourceFile.isLoaded();
+
+    if (readFromFile && ! bank.resourceFile.isCurrent())
+        return refuseChangedBank (bank, error);
+
     juce::Array<juce::var> contents;
     for (int i = 0; i < bank.presets.size(); ++i)
         contents.add (getPresetVar (bank, i));
+
+    // Changed from outside while the presets were read (a program that takes
+    // no lock): what could not be read is not written as lost.
+    if (readFromFile && ! bank.resourceFile.isCurrent())
+        return refuseChangedBank (bank, error);
 
     juce::Array<juce::var> presetNames;
     for (const auto& preset : bank.presets)

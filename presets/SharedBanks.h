@@ -102,6 +102,16 @@ public:
     juce::CriticalSection lock;
 
 private:
+    // Reads a bank again as its file now is (names, presets and folders;
+    // nothing cached). False, the bank unchanged, when the file is no longer
+    // a readable bank.
+    bool reloadBank (PresetBank& bank);
+
+    // The answer to a save whose file was changed behind the collection's
+    // back: the bank is reloaded (or made read-only when it cannot be) and
+    // nothing is written, so no other program's change is overwritten.
+    bool refuseChangedBank (PresetBank& bank, juce::String& error);
+
     JUCE_DECLARE_NON_COPYABLE (SharedBanks)
 };
 } // namespace orv

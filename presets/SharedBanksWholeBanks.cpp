@@ -185,10 +185,13 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     }
 
     // Writing over a loaded bank's file would leave that bank's reader and
-    // cache describing a file that no longer exists.
+    // cache describing a file that no longer exists. The file is the same
+    // when it is the same inode, whatever path (links, "..") leads to it.
+    const auto target = platform::getFileStamp (targetFile);
+
     for (auto* loaded : banks)
     {
-        if (loaded->file == targetFile)
+        if (loaded->file == targetFile || target.isSameFileAs (platform::getFileStamp (loaded->file)))
         {
             error = "Cannot export over the loaded bank " + quoted (loaded->displayName) + ".";
             return false;

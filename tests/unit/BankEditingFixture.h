@@ -115,11 +115,7 @@ inline juce::MemoryBlock fileBytes (const juce::File& file)
     return block;
 }
 
-// The temporary file that the container writer uses beside a target.
-inline juce::File tempFileFor (const juce::File& target)
-{
-    return target.getSiblingFile (target.getFileNameWithoutExtension() + ".tmp");
-}
+using bankfiles::tempFileFor;
 
 // Makes every write of target fail, also for root: a non-empty folder sits
 // where the writer must create its temporary file.

@@ -3,6 +3,7 @@
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include "unit/TempFolder.h"
+#include <vector>
 
 // Bank files for tests, written byte for byte so that tests do not depend on
 // the code under test to make their inputs.
@@ -66,6 +67,54 @@ inline juce::File writeSimple (const juce::File& file, const juce::String& displ
         presets.add (preset (names[i], juce::String (i)));
     }
     return write (file, meta (displayName, names), presets, options);
+}
+
+// The gzip stream of size zero bytes, made without holding them: a small
+// entry that inflates to any size.
+inline juce::MemoryBlock gzipOfZeros (size_t size)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream gzip (out, 1, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        const juce::MemoryBlock zeros ((size_t) 1 << 20, true);
+        for (size_t done = 0; done < size; done += zeros.getSize())
+            gzip.write (zeros.getData(), juce::jmin (zeros.getSize(), size - done));
+    }
+    return out.getMemoryBlock();
+}
+
+// A container whose entries hold the given gzip streams as they are, each
+// marked compressed.
+inline juce::File writeGzipEntries (const juce::File& file, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
+{
+    juce::Array<orvsign::Entry> stored;
+    for (const auto& [name, gzip] : entries)
+        stored.add ({ name, 5, gzip, false, false });
+
+    juce::Random random (1);
+    auto bytes = orvsign::buildContainer (stored, orvsign::testkeys::firstPrivate, false, random);
+    for (size_t i = 0; i < entries.size(); ++i)
+        static_cast<uint8_t*> (bytes.getData())[16 + 96 * i + 68] = 1;
+
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+inline juce::MemoryBlock gzipOf (const juce::String& text)
+{
+    juce::MemoryBlock compressed;
+    gzipResourceData (bytesOf (text), compressed);
+    return compressed;
+}
+
+// The temporary file that this process's container writer uses beside a
+// target (called in the process that writes).
+inline juce::File tempFileFor (const juce::File& target)
+{
+    // Joined as text: a name starting with "~" is not a path from a home folder.
+    return juce::File (target.getParentDirectory().getFullPathName() + "/" + target.getFileNameWithoutExtension()
+                       + "." + juce::String ((int) getpid()) + ".tmp");
 }
 
 inline juce::String entryText (const juce::File& file, const juce::String& entryName)

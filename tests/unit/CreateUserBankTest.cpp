@@ -152,7 +152,7 @@ TEST_F (Banks, CreateFailures)
     {
         juce::String message;
         EXPECT_EQ (banks.createUserBank ("New", locked, message), -1);
-        EXPECT_EQ (message, "Cannot open for writing: " + locked.getChildFile ("New.tmp").getFullPathName());
+        EXPECT_EQ (message, "Cannot open for writing: " + tempFileFor (locked.getChildFile ("New.orv")).getFullPathName());
         EXPECT_TRUE (banks.banks.isEmpty());
     });
 }

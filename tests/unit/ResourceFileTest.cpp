@@ -2,7 +2,7 @@
 #include "presets/ResourceFile.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/TempFolder.h"
+#include "unit/BankFiles.h"
 #include "unit/Unprivileged.h"
 #include <juce_graphics/juce_graphics.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@ namespace
 using orvsign::testkeys::firstPrivate;
 using orvsign::testkeys::firstPublic;
 using orvsign::testkeys::secondPublic;
+using bankfiles::tempFileFor;
 
 juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
@@ -74,7 +75,7 @@ TEST (ResourceFileWriter, RoundTripKeepsEveryEntryInOrder)
     juce::String error;
     ASSERT_TRUE (writeResourceFile (target, inputs, error)) << error;
     EXPECT_TRUE (error.isEmpty());
-    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+    EXPECT_FALSE (tempFileFor (dir.file ("bank.orv")).exists());
 
     ResourceFile reader;
     ASSERT_TRUE (reader.open (target, error)) << error;
@@ -133,14 +134,14 @@ TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
     // The temporary file lies beside the target, also for a name that starts
     // with "~" (never in a home or the working folder).
     struct Case { const char* target; const char* temporary; };
-    const Case cases[] { { "My_Presets.orv", "My_Presets.tmp" }, { "~.orv", "~.tmp" }, { "~root.orv", "~root.tmp" } };
+    const Case cases[] { { "My_Presets.orv", "My_Presets" }, { "~.orv", "~" }, { "~root.orv", "~root" } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.target);
         TempFolder dir;
         const juce::File target (dir().getFullPathName() + "/" + c.target);
-        const juce::File temporary (dir().getFullPathName() + "/" + c.temporary);
+        const juce::File temporary (dir().getFullPathName() + "/" + c.temporary + "." + juce::String ((int) getpid()) + ".tmp");
         writeBytes (target, bytesOf ("old contents"));
         writeBytes (temporary, randomBytes (100000, 2));
 
@@ -180,7 +181,7 @@ TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)
     {
         juce::String error;
         EXPECT_FALSE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + dir.file ("bank.tmp").getFullPathName());
+        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (dir.file ("bank.orv")).getFullPathName());
         EXPECT_EQ (target.loadFileAsString(), "previous");
     });
 }
@@ -206,8 +207,8 @@ TEST (ResourceFileWriter, DiskFullKeepsTargetAndRemovesTemporaryFile)
     std::signal (SIGXFSZ, oldHandler);
 
     EXPECT_FALSE (written);
-    EXPECT_EQ (error, "Cannot write to: " + dir.file ("bank.tmp").getFullPathName());
-    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+    EXPECT_EQ (error, "Cannot write to: " + tempFileFor (dir.file ("bank.orv")).getFullPathName());
+    EXPECT_FALSE (tempFileFor (dir.file ("bank.orv")).exists());
     EXPECT_EQ (target.loadFileAsString(), "previous");
 }
 
@@ -221,7 +222,7 @@ TEST (ResourceFileWriter, FailedMoveKeepsTargetAndRemovesTemporaryFile)
     juce::String error;
     EXPECT_FALSE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error));
     EXPECT_EQ (error, "Cannot rename temp file to: " + target.getFullPathName());
-    EXPECT_FALSE (dir.file ("bank.tmp").exists());
+    EXPECT_FALSE (tempFileFor (dir.file ("bank.orv")).exists());
     EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "keep");
 }
 
@@ -385,6 +386,32 @@ TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
         if (! c.readable)
             EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
     }
+}
+
+// No real entry comes near the limit: one that is stored or inflates beyond
+// it is damaged, and reading it holds no more than the limit.
+TEST (ResourceFileHostile, EntriesBeyondTheSizeLimitReadEmpty)
+{
+    TempFolder dir;
+    constexpr auto limit = ResourceFile::maxEntrySize;
+    ResourceFile reader;
+    juce::String error;
+
+    bankfiles::writeGzipEntries (dir.file ("z.orv"), { { "limit", bankfiles::gzipOfZeros (limit) },
+                                                       { "beyond", bankfiles::gzipOfZeros (limit + 1) } });
+    ASSERT_TRUE (reader.open (dir.file ("z.orv"), error));
+    EXPECT_EQ (reader.readEntry ("limit", {}).getSize(), limit);
+    EXPECT_TRUE (reader.readEntry ("beyond", {}).isEmpty());
+
+    // Stored data beyond the limit, in a sparse file that holds it all.
+    auto bytes = container ({ entry ("a", "x", false) });
+    auto* record = static_cast<uint8_t*> (bytes.getData()) + 16;
+    for (int i = 0; i < 8; ++i)
+        record[80 + i] = (uint8_t) ((uint64_t) (limit + 1) >> (8 * i));
+    const auto sparse = writeBytes (dir.file ("s.orv"), bytes);
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) (bytes.getSize() + limit)), 0);
+    ASSERT_TRUE (reader.open (sparse, error));
+    EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
 }
 
 TEST (ResourceFileHostile, GarbageGzipGivesWhatDecodes)

@@ -2,6 +2,8 @@
 #include "unit/BanksFixture.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 using namespace bankfiles;
@@ -192,7 +194,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
     juce::String error = "untouched";
     ASSERT_TRUE (banks.saveBank (bank, error));
     EXPECT_EQ (error, "untouched");
-    EXPECT_FALSE (user.getChildFile ("b.tmp").exists());
+    EXPECT_FALSE (tempFileFor (user.getChildFile ("b.orv")).exists());
 
     EXPECT_EQ (entryText (bank.file, "__PRESET_META__"),
                juce::String (juce::CharPointer_UTF8 ("{\"display_name\": \"B \xc3\xa4 \\\"q\\\"\\t\\\\\\u0001\", \"version\": 1, "
@@ -285,7 +287,7 @@ TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
         bank.presetCache.remove (0);
         juce::String error;
         EXPECT_FALSE (banks.saveBank (bank, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + user.getChildFile ("b.tmp").getFullPathName());
+        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("b.orv")).getFullPathName());
 
         juce::MemoryBlock after;
         file.loadFileAsData (after);
@@ -294,6 +296,109 @@ TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
         EXPECT_TRUE (banks.getPresetVar (bank, 0).isVoid()) << "B is still looked up under its own entry, never under A's";
         EXPECT_EQ (gainOf (0, 1), "2");
     });
+}
+
+//==============================================================================
+namespace
+{
+juce::int64 statusKilobytes (const char* field)
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    return status.fromFirstOccurrenceOf (field, false, false).trim().getLargeIntValue();
+}
+
+// How far the process's resident memory rose above its level at the start
+// while body ran, in bytes. The kernel's peak is reset first.
+juce::int64 peakMemoryGrowth (const std::function<void()>& body)
+{
+    auto* clear = std::fopen ("/proc/self/clear_refs", "w");
+    if (clear == nullptr)
+        return -1;
+    const auto cleared = std::fputs ("5", clear) >= 0;
+    if (std::fclose (clear) != 0 || ! cleared)
+        return -1;
+
+    const auto start = statusKilobytes ("VmRSS:");
+    body();
+    return (statusKilobytes ("VmHWM:") - start) * 1024;
+}
+} // namespace
+
+// A bank from elsewhere whose entries inflate far beyond any real bank (a
+// gzip bomb) is damaged, not a reason to exhaust memory at start-up: its
+// entry reads empty without more than the limit ever being held, and the
+// banks beside it load.
+TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
+{
+    constexpr size_t bombSize = (size_t) 256 * 1024 * 1024;
+    const auto bomb = gzipOfZeros (bombSize);
+    writeSimple (user.getChildFile ("Good.orv"), "Good", 2);
+    writeGzipEntries (user.getChildFile ("MetaBomb.orv"), { { "__PRESET_META__", bomb } });
+    writeGzipEntries (user.getChildFile ("PresetBomb.orv"),
+                      { { "__PRESET_META__", gzipOf (meta ("PresetBomb", { "Bomb", "Fine" })) },
+                        { "preset_000", bomb }, { "preset_001", gzipOf (preset ("Fine", "7")) } });
+
+    juce::var bombPreset, finePreset, goodPreset;
+    const auto growth = peakMemoryGrowth ([&]
+    {
+        scan();
+        ASSERT_EQ (bankNames(), lines ({ "Good", "PresetBomb" }));
+        bombPreset = banks.getPresetParams (1, 0);
+        finePreset = banks.getPresetParams (1, 1);
+        goodPreset = banks.getPresetParams (0, 1);
+    });
+
+    EXPECT_TRUE (bombPreset.isVoid());
+    EXPECT_EQ (finePreset["ls_gain"].toString(), "7");
+    EXPECT_EQ (goodPreset["ls_gain"].toString(), "1");
+    ASSERT_GE (growth, 0) << "the peak of resident memory cannot be measured here";
+    EXPECT_LT (growth, (juce::int64) (ResourceFile::maxEntrySize + 32 * 1024 * 1024));
+}
+
+// Other programs escape characters beyond the Basic Multilingual Plane as
+// surrogate pairs (standard JSON). They are read as the one character and
+// written back as its UTF-8; a lone surrogate never makes the file invalid.
+TEST_F (Banks, SurrogatePairsFromOtherProgramsSurviveAnEdit)
+{
+    write (user.getChildFile ("desk.orv"),
+           "{\"display_name\": \"\\ud83c\\udf9b Desk\", \"version\": 1, \"preset_names\": "
+           "[\"\\uD83C\\uDF9B Knob\", \"Lone \\ud83c end\", \"Lone \\udf9b\", \"Escaped \\\\ud83c\"]}",
+           { "{\"name\": \"\\ud83c\\udf9b Knob\", \"params\": {\"ls_gain\": \"\\ud83c\\udf9b\"}}",
+             preset ("b", "2"), preset ("c", "3"), preset ("d", "4") });
+
+    const auto knob = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\x9b"));
+    const auto replacement = juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const juce::StringArray expected { knob + " Knob", "Lone " + replacement + " end", "Lone " + replacement, "Escaped \\ud83c" };
+
+    scan();
+    ASSERT_EQ (banks.banks.size(), 1);
+    EXPECT_EQ (banks.banks[0]->displayName, knob + " Desk");
+    EXPECT_EQ (presetNames (0), expected);
+    EXPECT_EQ (gainOf (0, 0), knob);
+
+    juce::String error;
+    ASSERT_TRUE (banks.createFolder (0, knob, error)) << error;
+
+    // Every entry is valid UTF-8: no surrogate (ED A0..BF) and no lone byte.
+    const auto file = user.getChildFile ("desk.orv");
+    for (const auto& entry : { juce::String ("__PRESET_META__"), juce::String ("preset_000") })
+    {
+        SCOPED_TRACE (entry);
+        ResourceFile reader;
+        ASSERT_TRUE (reader.open (file, error));
+        const auto data = reader.readEntry (entry, {});
+        const std::string bytes (static_cast<const char*> (data.getData()), data.getSize());
+        EXPECT_NE (bytes.find ("\xf0\x9f\x8e\x9b"), std::string::npos);
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            EXPECT_FALSE ((unsigned char) bytes[i] == 0xed && (unsigned char) bytes[i + 1] >= 0xa0) << "at " << i;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size()));
+    }
+
+    scan();
+    EXPECT_EQ (banks.banks[0]->displayName, knob + " Desk");
+    EXPECT_EQ (presetNames (0), expected);
+    EXPECT_EQ (banks.banks[0]->folderNames, juce::StringArray (knob));
+    EXPECT_EQ (gainOf (0, 0), knob);
 }
 
 //==============================================================================

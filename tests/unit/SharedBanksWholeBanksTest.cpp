@@ -396,7 +396,7 @@ TEST_F (WholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
 
     juce::String error;
     EXPECT_EQ (banks.importBank (source, error), -1);
-    EXPECT_EQ (error, "Cannot open for writing: " + user.getChildFile ("Name.tmp").getFullPathName());
+    EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("Name.orv")).getFullPathName());
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_EQ (userFolderListing(), listing);
     EXPECT_FALSE (user.getChildFile ("Name.orv").exists());
@@ -480,7 +480,7 @@ TEST_F (WholeBanks, ExportFailuresWriteNothing)
         { "unreadable preset", broken, { 0, 1 }, target, "Cannot read preset \"Pads/Bad\"." },
         { "over a loaded bank's file", broken, { 0 }, userFile(), "Cannot export over the loaded bank \"User\"." },
         { "write fails", userIndex, { 0 }, unwritable,
-          "Cannot open for writing: " + notAFolder.getChildFile ("Out.tmp").getFullPathName() },
+          "Cannot open for writing: " + tempFileFor (notAFolder.getChildFile ("Out.orv")).getFullPathName() },
     };
 
     const auto userBytes = fileBytes (userFile());
