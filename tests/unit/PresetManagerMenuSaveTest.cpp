@@ -313,3 +313,40 @@ TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
     EXPECT_EQ (manager->searchBox.getText(), "lead");
     EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
 }
+
+TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
+{
+    juce::String error;
+    ASSERT_TRUE (banks().deleteBank (other, error)) << error;
+    ASSERT_TRUE (banks().deleteBank (mine, error)) << error;
+    manager->rebuildTree();
+    const auto defaultBank = userFile ("My_Presets.orv");
+
+    // The default bank cannot be written: each operation says why in an "Error" box.
+    banktest::blockWritesTo (defaultBank);
+    select (factory, 2, "Init");
+    manager->savePreset ("Fresh");
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Error|")) << dialogs.lastBox();
+    EXPECT_GT (dialogs.boxes.back().text.length(), 0);
+    manager->newFolder();
+    ASSERT_EQ (dialogs.boxes.size(), 2u);
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Error|")) << dialogs.lastBox();
+    EXPECT_FALSE (defaultBank.existsAsFile());
+    EXPECT_EQ (banks().banks.size(), 1);
+    EXPECT_EQ (changes, 0);
+
+    // Once it can be written, New Folder with nothing selected makes it and
+    // puts the folder at its top; Save into it makes the preset current.
+    ASSERT_TRUE (banktest::tempFileFor (defaultBank).deleteRecursively());
+    select (factory, -1, {});
+    manager->newFolder();
+    EXPECT_EQ (disk ("My_Presets.orv").folderNames, names ({ "New Folder" }));
+
+    select (factory, 2, "Init");
+    manager->savePreset ("Fresh");
+    EXPECT_EQ (disk ("My_Presets.orv").presetNames, names ({ "Fresh" }));
+    EXPECT_EQ (currentPreset(), "My Presets / Fresh");
+    EXPECT_EQ (dialogs.boxes.size(), 2u) << dialogs.lastBox();
+    EXPECT_EQ (changes, 1);
+}

@@ -171,7 +171,9 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
         EXPECT_EQ (manager->lastClickedItem, item);
         EXPECT_EQ (manager->lastClickMs, c.first + c.gap);
         if (! c.arms)
+        {
             EXPECT_TRUE (idle());
+        }
     }
 
     clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
@@ -249,8 +251,10 @@ TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
     EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
 
     manager->selectPreset (bankIndex ("Mine"), "Drums/Kick");
+    manager->pathEditor.setText ("typed meanwhile", false);
     manager->loadButton.onClick();
     EXPECT_EQ (processor->getCurrentPresetName(), "Drums/Kick");
+    EXPECT_EQ (manager->pathEditor.getText(), "Drums/Kick") << "a load shows the loaded preset's path";
 }
 
 TEST_F (ClickedTree, SelectionHelpersAndThePathField)
