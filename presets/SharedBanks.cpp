@@ -281,11 +281,18 @@ bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
     for (int i = 0; i < contents.size(); ++i)
         inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
 
-    // The positional entry names are taken only once the new file is in
-    // place: after a failed write, presets that could not be read are still
-    // looked up under the names the old file holds them by.
+    // The writer leaves the file as it was when it fails, and the bank goes
+    // back to what the file holds: memory never shows a change that is not
+    // on disk, and a later save never writes a change reported as failed. A
+    // file that can no longer be read leaves the bank read-only, as a file
+    // changed from outside does. The positional entry names are taken only
+    // once the new file is in place.
     if (! writeResourceFile (bank.file, inputs, error))
+    {
+        if (readFromFile && ! reloadBank (bank))
+            bank.writable = false;
         return false;
+    }
 
     for (int i = 0; i < bank.presets.size(); ++i)
         bank.presets.getReference (i).entryName = makePresetEntryName (i);
