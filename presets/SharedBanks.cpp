@@ -281,12 +281,10 @@ bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
     for (int i = 0; i < contents.size(); ++i)
         inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
 
-    // The writer leaves the file as it was when it fails, and the bank goes
-    // back to what the file holds: memory never shows a change that is not
-    // on disk, and a later save never writes a change reported as failed. A
-    // file that can no longer be read leaves the bank read-only, as a file
-    // changed from outside does. The positional entry names are taken only
-    // once the new file is in place.
+    // A failed write leaves the file as it was, and the bank goes back to
+    // it: memory never shows a change that is not on disk, and no later save
+    // writes a change reported as failed. A file that can no longer be read
+    // leaves the bank read-only, as a file changed from outside does.
     if (! writeResourceFile (bank.file, inputs, error))
     {
         if (readFromFile && ! reloadBank (bank))
