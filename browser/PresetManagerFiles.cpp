@@ -219,7 +219,10 @@ void PresetManagerComponent::writeExport (const juce::File& target, int bankInde
 {
     juce::String error;
     if (! host.getBanks().exportPresets (bankIndex, presetIndices, namePrefix, newBankName, target, error))
+    {
+        rebuildTree();
         dialogs().showMessage (warning, "Export failed", error);
+    }
 }
 
 //==============================================================================
@@ -248,10 +251,10 @@ void PresetManagerComponent::finishNewBank (int result, juce::AlertWindow& dialo
         return;
 
     juce::String error;
-    if (host.createUserBank (name, error) < 0)
+    const bool created = host.createUserBank (name, error) >= 0;
+    rebuildTree();
+    if (! created)
         dialogs().showMessage (warning, "Error", error);
-    else
-        rebuildTree();
 }
 
 //==============================================================================

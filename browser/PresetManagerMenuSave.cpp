@@ -228,6 +228,8 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
                                      : banks.addPreset (bankIndex, path, values, error);
     if (! saved)
     {
+        // A refused save may have reloaded the bank: the tree shows it as it is.
+        rebuildTree();
         showWarning ("Save Error", error);
         return;
     }
@@ -274,6 +276,7 @@ void PresetManagerComponent::createFolderIn (int bankIndex, const juce::String& 
     juce::String error;
     if (! banks.createFolder (bankIndex, path, error))
     {
+        rebuildTree();
         showError (error);
         return;
     }

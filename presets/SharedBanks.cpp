@@ -281,11 +281,16 @@ bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
     for (int i = 0; i < contents.size(); ++i)
         inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
 
-    // The positional entry names are taken only once the new file is in
-    // place: after a failed write, presets that could not be read are still
-    // looked up under the names the old file holds them by.
+    // A failed write leaves the file as it was, and the bank goes back to
+    // it: memory never shows a change that is not on disk, and no later save
+    // writes a change reported as failed. A file that can no longer be read
+    // leaves the bank read-only, as a file changed from outside does.
     if (! writeResourceFile (bank.file, inputs, error))
+    {
+        if (readFromFile && ! reloadBank (bank))
+            bank.writable = false;
         return false;
+    }
 
     for (int i = 0; i < bank.presets.size(); ++i)
         bank.presets.getReference (i).entryName = makePresetEntryName (i);

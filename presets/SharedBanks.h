@@ -39,7 +39,8 @@ public:
     juce::var getPresetParams (int bankIndex, int presetIndex);
 
     //==========================================================================
-    // Writing
+    // Writing. A bank whose write fails is read again from its file, which
+    // the writer left as it was.
     bool saveBank (PresetBank& bank, juce::String& error);
     bool checkWritable (int bankIndex, juce::String& error) const;
 

@@ -3,7 +3,8 @@
 // Preset and folder editing. Each operation checks its arguments in a fixed
 // order (the first failing check changes nothing), edits the in-memory bank
 // (preset list and cache always at the same index, folder list) and then
-// rewrites the whole bank file once through saveBank.
+// rewrites the whole bank file once through saveBank (which, when the write
+// fails, puts the bank back as its file still holds it).
 //
 // Preset objects in the cache are shared with callers and between copies, so
 // they are never changed in place except for their "name"; a changed preset

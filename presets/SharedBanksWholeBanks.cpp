@@ -57,8 +57,7 @@ bool SharedBanks::renameBank (int bankIndex, const juce::String& newName, juce::
         return false;
     }
 
-    // The file keeps its name; a failed write leaves the new name in memory
-    // and the old one in the file.
+    // The file keeps its name; a failed write puts the old name back.
     bank.displayName = newName;
     return saveBank (bank, error);
 }

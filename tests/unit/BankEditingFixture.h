@@ -108,6 +108,32 @@ inline DiskBank readDiskBank (const juce::File& file)
     return disk;
 }
 
+// Checks that the collection's bank is what a fresh read of its file gives:
+// display name, preset names (each under the entry that holds it), folder
+// list and every preset's contents.
+inline void expectBankAsOnDisk (orv::SharedBanks& banks, int bankIndex)
+{
+    auto& bank = *banks.banks[bankIndex];
+    const auto disk = readDiskBank (bank.file);
+    ASSERT_TRUE (disk.opened);
+
+    juce::StringArray names, entries, positional;
+    for (int i = 0; i < bank.presets.size(); ++i)
+    {
+        names.add (bank.presets.getReference (i).name);
+        entries.add (bank.presets.getReference (i).entryName);
+        positional.add (makePresetEntryName (i));
+    }
+
+    EXPECT_EQ (bank.displayName, disk.displayName);
+    EXPECT_EQ (names, disk.presetNames);
+    EXPECT_EQ (entries, positional);
+    EXPECT_EQ (bank.folderNames, disk.folderNames);
+    ASSERT_EQ (bank.presetCache.size(), bank.presets.size());
+    for (int i = 0; i < juce::jmin (names.size(), disk.presets.size()); ++i)
+        EXPECT_EQ (toBankJson (banks.getPresetVar (bank, i)), toBankJson (disk.presets[i])) << names[i];
+}
+
 inline juce::MemoryBlock fileBytes (const juce::File& file)
 {
     juce::MemoryBlock block;

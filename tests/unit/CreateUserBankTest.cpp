@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "unit/BanksFixture.h"
+#include "unit/BankEditingFixture.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 
@@ -99,6 +99,24 @@ TEST_F (Banks, CreateMakesTheNameUniqueAndRewritesTheMeta)
     EXPECT_EQ (banks.banks[1]->file, user.getChildFile ("My_Presets.orv"));
     EXPECT_EQ (entryText (banks.banks[1]->file, "__PRESET_META__"),
                "{\"display_name\": \"My Presets 2\", \"version\": 1, \"preset_names\": []}");
+}
+
+// The unique name is only a wish when the file cannot take it: the bank keeps
+// the name its file holds, and no later save writes the other one.
+TEST_F (Banks, CreateWhoseNewNameCannotBeWrittenKeepsTheFileAsItIs)
+{
+    writeSimple (factory.getChildFile ("f.orv"), "My Presets", 0);
+    scan();
+    const auto file = writeSimple (user.getChildFile ("My_Presets.orv"), "My Presets", 1);
+    const auto before = contentsOf (file);
+    banktest::blockWritesTo (file);
+
+    juce::String error;
+    ASSERT_EQ (banks.createUserBank ("My Presets", user, error), 1);
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (contentsOf (file), before);
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "My Presets (ro)", "My Presets" }));
+    banktest::expectBankAsOnDisk (banks, 1);
 }
 
 TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)

@@ -343,9 +343,11 @@ TEST_F (PresetEditing, MoveFolderRenamesPresetsAndFoldersAndMerges)
     }
 }
 
-// A write that fails reports the writer's message and keeps the bank file as
-// it was; the change stays in memory so that it can be saved again.
-TEST_F (PresetEditing, FailedWriteKeepsTheFileAndReportsTheWriter)
+// A write that fails reports the writer's message, keeps the bank file as it
+// was and puts the bank in memory back as that file holds it (whether its
+// presets were read before or not), so that nothing shows a change that is
+// not on disk and no later save writes it.
+TEST_F (PresetEditing, FailedWriteKeepsTheFileAndTheBankAsOnDisk)
 {
     const std::vector<std::pair<const char*, Operation>> cases {
         { "add",           [] (auto& b, auto& e) { return b.addPreset (1, "New", toPairs ({ { "a", "7" } }), e); } },
@@ -362,33 +364,36 @@ TEST_F (PresetEditing, FailedWriteKeepsTheFileAndReportsTheWriter)
     const auto original = fileBytes (userFile());
     blockWritesTo (userFile());
 
-    for (const auto& [what, op] : cases)
+    for (const bool cached : { false, true })
     {
-        SCOPED_TRACE (what);
-        scan();
-        juce::String error;
-        EXPECT_FALSE (op (banks, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (userFile()).getFullPathName());
-        EXPECT_EQ (fileBytes (userFile()), original);
-        EXPECT_EQ (banks.banks[userIndex]->presets.size(), banks.banks[userIndex]->presetCache.size());
+        for (const auto& [what, op] : cases)
+        {
+            SCOPED_TRACE (juce::String (what) + (cached ? ", presets read before" : ""));
+            scan();
+            if (cached)
+                for (int i = 0; i < 5; ++i)
+                    banks.getPresetVar (*banks.banks[userIndex], i);
+
+            juce::String error;
+            EXPECT_FALSE (op (banks, error));
+            EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (userFile()).getFullPathName());
+            EXPECT_EQ (fileBytes (userFile()), original);
+            EXPECT_TRUE (banks.isBankWritable (userIndex));
+            expectBankAsOnDisk (banks, userIndex);
+        }
     }
 
-    // The in-memory change is kept and every preset can still be read.
+    // Once the file can be written again, the next save writes only its own
+    // change: the deletion reported as failed stays undone.
     scan();
     juce::String error;
     EXPECT_FALSE (banks.deletePreset (userIndex, 0, error));
-    const auto& b = *banks.banks[userIndex];
-    EXPECT_EQ (presetNames (userIndex), juce::StringArray ({ "Pads/A", "Pads/Soft/B", "Pads", "PadsX/c" }));
-    for (int i = 0; i < b.presets.size(); ++i)
-        EXPECT_EQ (banks.getPresetVar (*banks.banks[userIndex], i).getProperty ("params", {}).getProperty ("a", {}).toString(),
-                   juce::String (i + 2));
-
-    // Once the file can be written again, the next save writes it all.
     tempFileFor (userFile()).deleteRecursively();
-    ASSERT_TRUE (banks.renamePreset (userIndex, 0, "Pads/A2", error)) << error;
+    ASSERT_TRUE (banks.renamePreset (userIndex, 1, "Pads/A2", error)) << error;
     const auto disk = readDiskBank (userFile());
-    EXPECT_EQ (disk.presetNames, juce::StringArray ({ "Pads/A2", "Pads/Soft/B", "Pads", "PadsX/c" }));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (disk.paramOf (i, "a"), juce::String (i + 2));
+    EXPECT_EQ (disk.presetNames, juce::StringArray ({ "Init", "Pads/A2", "Pads/Soft/B", "Pads", "PadsX/c" }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (disk.paramOf (i, "a"), juce::String (i + 1));
+    expectBankAsOnDisk (banks, userIndex);
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "unit/BanksFixture.h"
+#include "unit/BankEditingFixture.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 #include <cstdio>
@@ -271,7 +271,10 @@ TEST_F (Banks, SaveOfAThousandAndOnePresets)
     EXPECT_EQ (gainOf (0, 1000), "1000");
 }
 
-TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
+// A save that cannot write leaves the file as it was and reads the bank back
+// from it: the change is gone from memory too, and every preset is found
+// under the entry that holds it.
+TEST_F (Banks, FailedSaveKeepsTheFileAndReadsTheBankBack)
 {
     const auto file = write (user.getChildFile ("b.orv"), meta ("B", { "A", "B", "C" }),
                              { preset ("A", "0"), "unreadable", preset ("C", "2") });
@@ -283,8 +286,10 @@ TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
     runWithoutRootPrivileges ([&]
     {
         auto& bank = *banks.banks[0];
+        bank.displayName = "Changed";
         bank.presets.remove (0);
         bank.presetCache.remove (0);
+        bank.folderNames.add ("New");
         juce::String error;
         EXPECT_FALSE (banks.saveBank (bank, error));
         EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("b.orv")).getFullPathName());
@@ -292,10 +297,38 @@ TEST_F (Banks, FailedSaveKeepsFileAndEntryNames)
         juce::MemoryBlock after;
         file.loadFileAsData (after);
         EXPECT_EQ (after, before);
-        EXPECT_EQ (entryNames (0), lines ({ "preset_001", "preset_002" }));
-        EXPECT_TRUE (banks.getPresetVar (bank, 0).isVoid()) << "B is still looked up under its own entry, never under A's";
-        EXPECT_EQ (gainOf (0, 1), "2");
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "B" }));
+        EXPECT_EQ (presetNames (0), juce::StringArray ({ "A", "B", "C" }));
+        EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001", "preset_002" }));
+        EXPECT_TRUE (bank.folderNames.isEmpty());
+        EXPECT_EQ (gainOf (0, 0), "0");
+        EXPECT_TRUE (banks.getPresetVar (bank, 1).isVoid());
+        EXPECT_EQ (gainOf (0, 2), "2");
     });
+}
+
+// When the file cannot even be read back after a failed save (here: its
+// enciphered meta entry no longer deciphers), the bank turns read-only, so
+// that no later save writes a change reported as failed.
+TEST_F (Banks, FailedSaveOfAFileThatCannotBeReadBackMakesTheBankReadOnly)
+{
+    const auto file = writeSimple (user.getChildFile ("b.orv"), "B", 2, { false, true });
+    scan();
+    ASSERT_EQ (gainOf (0, 0), "0");
+    ASSERT_EQ (gainOf (0, 1), "1");
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+    banks.publicKey = secondPublic;
+    banktest::blockWritesTo (file);
+
+    juce::String error;
+    EXPECT_FALSE (banks.deletePreset (0, 0, error));
+    EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (file).getFullPathName());
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "B (ro)" }));
+
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, before);
 }
 
 //==============================================================================

@@ -164,6 +164,7 @@ TEST_F (WholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
     EXPECT_EQ (error, "Cannot delete \"" + userFile().getFullPathName() + "\".");
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_TRUE (userFile().existsAsFile());
+    expectBankAsOnDisk (banks, userIndex);
 }
 
 TEST_F (WholeBanks, RenameWritesTheNewNameAndKeepsTheFileName)
@@ -189,16 +190,41 @@ TEST_F (WholeBanks, RenameWritesTheNewNameAndKeepsTheFileName)
         EXPECT_EQ (disk.paramOf (i, "a"), juce::String (i + 1));
 }
 
-TEST_F (WholeBanks, RenameWhoseWriteFailsKeepsTheOldFile)
+// A whole-bank operation whose write fails reports the writer's message,
+// leaves the file it was writing as it was and every loaded bank as its file
+// holds it; the next save of the user bank writes what its file held.
+TEST_F (WholeBanks, FailedWritesLeaveEveryBankAsOnDisk)
 {
-    const auto original = fileBytes (userFile());
-    blockWritesTo (userFile());
+    const auto source = writeSource ("Name.orv", "Name");
+    const auto exported = sources.getChildFile ("Out.orv");
+    writeBankFile (exported, "Out", { { "Old", { { "x", "9" } } } });
 
-    juce::String error;
-    EXPECT_FALSE (banks.renameBank (userIndex, "Renamed", error));
-    EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (userFile()).getFullPathName());
-    EXPECT_EQ (banks.getBankName (userIndex), "Renamed");
-    EXPECT_EQ (fileBytes (userFile()), original);
+    struct Case { const char* what; juce::File written; std::function<bool (juce::String&)> op; };
+    const std::vector<Case> cases {
+        { "rename", userFile(), [&] (auto& e) { return banks.renameBank (userIndex, "Renamed", e); } },
+        { "import", user.getChildFile ("Name.orv"), [&] (auto& e) { return banks.importBank (source, e) >= 0; } },
+        { "export", exported, [&] (auto& e) { return banks.exportPresets (userIndex, { 0, 2 }, "", "New", exported, e); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        scan();
+        const auto before = fileBytes (c.written);
+        blockWritesTo (c.written);
+
+        juce::String error;
+        EXPECT_FALSE (c.op (error));
+        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (c.written).getFullPathName());
+        EXPECT_EQ (fileBytes (c.written), before);
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
+        for (int b = 0; b < banks.banks.size(); ++b)
+            expectBankAsOnDisk (banks, b);
+
+        tempFileFor (c.written).deleteRecursively();
+        ASSERT_TRUE (banks.saveBank (*banks.banks[userIndex], error)) << error;
+        EXPECT_EQ (readDiskBank (userFile()).displayName, "User");
+    }
 }
 
 //==============================================================================

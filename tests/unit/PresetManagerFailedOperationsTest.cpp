@@ -1,0 +1,91 @@
+// Operations of the preset manager that fail on the bank "Mine": its file
+// cannot be written, or another program replaced it meanwhile. Whatever the
+// operation, the tree then shows what the files really hold.
+#include "PresetManagerOperationsFixture.h"
+#include <tuple>
+
+namespace
+{
+struct Operation
+{
+    const char* name;
+    std::function<void (ManagerOperations&)> run;
+};
+
+void renameTo (ManagerOperations& t, PmItem* item, const juce::String& text)
+{
+    ASSERT_NE (item, nullptr);
+    t.manager->beginRename (item);
+    t.manager->renameEditor->setText (text, false);
+    t.manager->finishRename (true);
+}
+
+void fromMenu (ManagerOperations& t, PmItem* item, int menuId)
+{
+    ASSERT_NE (item, nullptr);
+    t.manager->showItemMenu (*item);
+    t.dialogs.chooseMenuItem (menuId);
+}
+
+constexpr int duplicateId = 3, deleteId = 4;
+constexpr int mine = ManagerOperations::mine, other = ManagerOperations::other;
+
+const Operation operations[] = {
+    { "SaveNew",          [] (auto& t) { t.select (mine, 0, "Mine"); t.manager->savePreset ("New One"); } },
+    { "SaveOver",         [] (auto& t) { t.select (mine, 2, "Lead"); t.manager->savePreset ("Lead"); } },
+    { "NewFolder",        [] (auto& t) { t.select (mine, 0, "Mine"); t.manager->newFolder(); } },
+    { "RenamePreset",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 2, "Lead"), "Renamed"); } },
+    { "RenameFolder",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 1, "Pads"), "Renamed"); } },
+    { "RenameBank",       [] (auto& t) { renameTo (t, t.manager->findBankItem (mine), "Renamed"); } },
+    { "DropPresetInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", makePresetDragDescription (mine, 0)); } },
+    { "DropFolderInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", makeFolderDragDescription (mine, "Pads")); } },
+    { "MovePresetOut",    [] (auto& t) { t.manager->performDrop (other, "", makePresetDragDescription (mine, 0)); } },
+    { "MoveFolderOut",    [] (auto& t) { t.manager->performDrop (other, "", makeFolderDragDescription (mine, "Pads")); } },
+    { "MovePresetIn",     [] (auto& t) { t.manager->performDrop (mine, "", makePresetDragDescription (other, 0)); } },
+    { "Duplicate",        [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), duplicateId); } },
+    { "CopyIn",           [] (auto& t) { fromMenu (t, t.itemNamed ("Other", 2, "Keep"), 100 + mine); } },
+    { "DeletePreset",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), deleteId); t.dialogs.answerLastBox (1); } },
+    { "DeleteFolder",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 1, "Pads"), deleteId); t.dialogs.answerLastBox (1); } },
+};
+
+// The operation, and whether another program replaced the file (else the
+// file cannot be written).
+using FailureCase = std::tuple<int, bool>;
+
+struct FailedOperation : ManagerOperations, ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P (FailedOperation, TheTreeShowsWhatIsOnDisk)
+{
+    const auto& [operation, replaced] = GetParam();
+    const auto mineFile = userFile ("Mine.orv");
+
+    // The other program added a preset and a folder behind the manager's back.
+    if (replaced)
+        writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c", "Fresh" }),
+                       names ({ "Drums", "Elsewhere" }));
+    else
+        banktest::blockWritesTo (mineFile);
+    const auto onDisk = banktest::fileBytes (mineFile);
+
+    operations[operation].run (*this);
+    viewtest::deliverPendingMessages();
+
+    EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|")) << dialogs.lastBox();
+    EXPECT_EQ (banktest::fileBytes (mineFile), onDisk);
+
+    const auto shown = rows();
+    banks().refresh();
+    manager->rebuildTree();
+    EXPECT_EQ (shown.joinIntoString ("|"), rows().joinIntoString ("|"));
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryOperation, FailedOperation,
+                          ::testing::Combine (::testing::Range (0, (int) std::size (operations)), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<FailureCase>& param)
+                          {
+                              return std::string (operations[std::get<0> (param.param)].name)
+                                     + (std::get<1> (param.param) ? "_FileReplaced" : "_WriteFails");
+                          });
+} // namespace
