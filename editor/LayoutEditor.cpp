@@ -19,6 +19,32 @@ LayoutEditor::~LayoutEditor()
     }
 }
 
+void LayoutEditor::loadSkin (const ResourceFile& skin, const GuiSpec& spec)
+{
+    skinImages.assign ((size_t) juce::jmax (0, spec.imageCount), SkinImage {});
+
+    if (spec.imageLoader != nullptr)
+        spec.imageLoader (skin);
+
+    for (auto& entry : skinImages)
+    {
+        entry.numFrames = juce::jmax (1, entry.numFrames);
+        const bool valid = entry.image.isValid();
+        entry.width = valid ? entry.image.getWidth() : 0;
+        entry.frameHeight = valid ? entry.image.getHeight() / entry.numFrames : 0;
+    }
+
+    skinTypeface = nullptr;
+
+    if (spec.fontEntry != nullptr)
+    {
+        // The skin is never enciphered or signature-checked: empty key.
+        const auto fontData = skin.readEntry (spec.fontEntry, {});
+        if (fontData.getSize() > 0)
+            skinTypeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    }
+}
+
 bool LayoutEditor::initialiseLayout (const GuiSpec& guiSpec)
 {
     spec = guiSpec;
@@ -32,26 +58,7 @@ bool LayoutEditor::initialiseLayout (const GuiSpec& guiSpec)
             return false;
         }
 
-        skinImages.assign ((size_t) juce::jmax (0, spec.imageCount), SkinImage {});
-
-        if (spec.imageLoader != nullptr)
-            spec.imageLoader (skin);
-
-        for (auto& entry : skinImages)
-        {
-            entry.numFrames = juce::jmax (1, entry.numFrames);
-            const bool valid = entry.image.isValid();
-            entry.width = valid ? entry.image.getWidth() : 0;
-            entry.frameHeight = valid ? entry.image.getHeight() / entry.numFrames : 0;
-        }
-
-        if (spec.fontEntry != nullptr)
-        {
-            // The skin is never enciphered or signature-checked: empty key.
-            const auto fontData = skin.readEntry (spec.fontEntry, {});
-            if (fontData.getSize() > 0)
-                skinTypeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
-        }
+        loadSkin (skin, spec);
     }
 
     ++skinUserCount;

@@ -1,26 +1,14 @@
 #include "editor/OrviEditor.h"
 #include "editor/EQCurveDisplay.h"
 #include "editor/LevelMeter.h"
+#include "editor/SkinEntries.h"
 #include "engine/OrviProcessor.h"
 #include "presets/ResourceFile.h"
 
 namespace
 {
-    struct SkinEntry
-    {
-        const char* name;
-        int frames;
-    };
-
-    constexpr SkinEntry skinEntries[OrviEditor::skinImageCount] = {
-        { "panel_composite", 1 },
-        { "film_dkblue2_48px_48f", 48 },
-        { "film_dkblue2_32px_48f", 48 },
-        { "powerbtn_01b_shadow_up_48px", 2 },
-        { "sample_browser_bg", 1 },
-        { "sample_browser_prev", 2 },
-        { "sample_browser_next", 2 },
-    };
+    static_assert (std::size (orv::skinEntries) == OrviEditor::skinImageCount,
+                   "the skin file holds one entry per editor image");
 
     struct KnobPlacement
     {
@@ -66,7 +54,7 @@ const orv::GuiSpec OrviEditor::guiSpec {
     &OrviEditor::loadSkinImages,
     skinImageCount,
     panelImage,
-    "zodavedo_font",
+    orv::skinFontEntry,
     1,    // the power button
     14,   // slot 0 stays empty; 1 to 13 hold the knobs
     0,
@@ -86,8 +74,8 @@ void OrviEditor::loadSkinImages (const ResourceFile& skin)
     for (int i = 0; i < skinImageCount; ++i)
     {
         auto& entry = orv::skinImages[(size_t) i];
-        entry.image = skin.loadImage (skinEntries[i].name);
-        entry.numFrames = skinEntries[i].frames;
+        entry.image = skin.loadImage (orv::skinEntries[i].name);
+        entry.numFrames = orv::skinEntries[i].frames;
     }
 }
 
