@@ -462,7 +462,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         uint64_t offset = 0;
     };
 
-    std::vector<Stored> stored (inputs.size());
+    std::vector<Stored> stored ((size_t) inputs.size());
     auto offset = (uint64_t) ResourceHeader::size + (uint64_t) inputs.size() * ResourceEntry::size;
 
     for (int i = 0; i < inputs.size(); ++i)
