@@ -21,14 +21,15 @@ else()
     message(FATAL_ERROR "ORVI_SANITIZER must be address, fuzz, thread or empty")
 endif()
 
-# Optimised enough to run the suite in reasonable time, with assertions on:
-# without NDEBUG, JUCE turns on jassert and its leak detector as in a debug
-# build.
+# Optimised enough to run the suite in reasonable time, with JUCE's
+# assertions and leak detector on as in a debug build (DEBUG turns on
+# JUCE_DEBUG whatever the build type).
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
+add_compile_definitions(DEBUG=1 JUCE_CHECK_MEMORY_LEAKS=1)
 
 add_compile_options(${ORVI_SANITIZER_FLAGS} -fno-omit-frame-pointer)
 add_link_options(${ORVI_SANITIZER_FLAGS})
