@@ -6,7 +6,7 @@
 #               for a bounded time
 #   build-tsan  (ORVI_SANITIZER=thread): the bank collection's concurrency test
 #               and the preset host's thread test under ThreadSanitizer
-# ORVI_FUZZ_SECONDS (default 20) is each in-memory target's share of the
+# ORVI_FUZZ_SECONDS (default 25) is each in-memory target's share of the
 # fuzzing; the file-system target gets half of it. Findings are written to
 # build-asan/fuzz-findings/ and fail the script, as does any sanitizer report,
 # JUCE assertion or leaked object in the suite.
@@ -33,42 +33,45 @@ stage "AddressSanitizer build"
 cmake --build build-asan -j "$jobs"
 
 stage "Whole suite under AddressSanitizer + UndefinedBehaviorSanitizer"
+# Verbose, so that what passing tests print (JUCE's assertion and leak
+# messages among it) is kept for the check below.
 log=build-asan/suite.log
 status=0
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 --output-log "$log" > /dev/null || status=$?
-tail -n 3 "$log"
+ctest --test-dir build-asan -j "$jobs" -V --timeout 600 > "$log" 2>&1 || status=$?
+grep -E "tests passed|tests failed" "$log" | tail -n 1
 if [ "$status" -ne 0 ]; then
-    grep -E "(Failed|Timeout|Exception)" "$log" || true
+    sed -n '/The following tests FAILED/,$p' "$log"
     echo "FAIL: the suite fails under the sanitizers (see $log)"
     exit 1
 fi
-if grep -nE "JUCE Assertion failure|Leaked objects detected" "$log"; then
-    echo "FAIL: JUCE assertions or leaked objects in the suite (see $log)"
+if grep -nE "JUCE Assertion failure|Leaked objects detected|runtime error:|ERROR: [A-Za-z]*Sanitizer" "$log"; then
+    echo "FAIL: sanitizer reports, JUCE assertions or leaked objects in the suite (see $log)"
     exit 1
 fi
 
 stage "Fuzzing"
-seconds="${ORVI_FUZZ_SECONDS:-20}"
+seconds="${ORVI_FUZZ_SECONDS:-25}"
 findings=build-asan/fuzz-findings
 mkdir -p "$findings"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in build-asan/tests/sanitize/*Fuzz; do
-    name="$(basename "$target")"
+# target:seeds — seeds in tests/sanitize/corpus/<seeds>/, tokens in
+# tests/sanitize/<seeds>.dict. The file-system target (scan, folder walk) gets
+# half a share: the container target covers the rest of what it reaches.
+for pair in ContainerFuzz:containers BankJsonFuzz:bankjson StateFuzz:states SkinFuzz:skin BanksFuzz:containers; do
+    name="${pair%%:*}" seeds="${pair#*:}"
     share="$seconds"
     [ "$name" = BanksFuzz ] && share=$(( (seconds + 1) / 2 ))
     mkdir -p "$work/$name"
-    dict=()
-    [ -f "tests/sanitize/$name.dict" ] && dict=(-dict="tests/sanitize/$name.dict")
-    "$target" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-        -print_final_stats=1 -artifact_prefix="$findings/$name-" "${dict[@]}" \
-        "$work/$name" "tests/sanitize/corpus/$name" 2> "$work/$name.log" || {
+    "build-asan/tests/sanitize/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+        -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
+        "$work/$name" "tests/sanitize/corpus/$seeds" 2> "$work/$name.log" || {
         tail -n 60 "$work/$name.log"
         echo "FAIL: $name found a fault (input kept in $findings/)"
         exit 1
     }
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
-    echo "$name: $runs inputs in ${share} s ($(( runs / share ))/s)"
+    echo "$name: $runs inputs in $share s ($(( runs / share ))/s)"
 done
 
 stage "ThreadSanitizer build"
