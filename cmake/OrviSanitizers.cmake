@@ -1,6 +1,14 @@
 # Compiler and linker flags of the sanitizer builds (ORVI_SANITIZER), applied
 # to every target of the project, the JUCE modules included, so that a plug-in
 # loaded by the host is instrumented like the host itself.
+# clang links the sanitizer runtime into executables only: the plug-in module
+# takes its runtime symbols from the host that loads it.
+function(orvi_sanitizer_module_options target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT ORVI_SANITIZER STREQUAL "")
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
+endfunction()
+
 if(ORVI_SANITIZER STREQUAL "")
     return()
 endif()

@@ -1,6 +1,7 @@
 #include "engine/OrviProcessor.h"
 #include "engine/StereoBiquad.h"
 #include "editor/OrviEditor.h"
+#include <algorithm>
 
 static_assert (OrviProcessor::numFloatParameters == orv::numFloatParameters);
 
@@ -203,6 +204,27 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
     return new OrviEditor (*this);
 }
 
+namespace
+{
+// The framework's XML parser never returns from a processing instruction
+// that is followed by text inside an element. A state block written by
+// getStateInformation holds no processing instruction but the declaration
+// at the start of its text (after the 8-byte binary header), so a block
+// with any other is refused before it reaches the parser.
+bool hasProcessingInstructionPastTheStart (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+    if (sizeInBytes <= headerSize)
+        return false;
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto* end = static_cast<const char*> (data) + sizeInBytes;
+    const auto* firstTag = std::find (text, end, '<');
+    const char instruction[] = { '<', '?' };
+    return firstTag != end && std::search (firstTag + 1, end, instruction, instruction + 2) != end;
+}
+} // namespace
+
 void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
@@ -215,6 +237,9 @@ void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not an XML state block with our root tag (in any
     // letter case) is ignored, leaving the parameters as they were.
+    if (hasProcessingInstructionPastTheStart (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -29,6 +31,21 @@ inline juce::RangedAudioParameter& parameter (OrviProcessor& p, const juce::Stri
     auto* param = p.parameters.getParameter (id);
     EXPECT_NE (param, nullptr) << id;
     return *param;
+}
+
+// Restores a state block; a restore that never returns would hang the host,
+// so the test gives up on it (and on the process, whose thread cannot be
+// stopped) after a generous time.
+inline void restoreWithinTime (OrviProcessor& p, const juce::MemoryBlock& block, const juce::String& what)
+{
+    auto restore = std::async (std::launch::async, [&] { p.setStateInformation (block.getData(), (int) block.getSize()); });
+
+    if (restore.wait_for (std::chrono::seconds (20)) == std::future_status::timeout)
+    {
+        ADD_FAILURE() << what << ": the state restore does not return";
+        std::fflush (stdout);
+        std::_Exit (1);
+    }
 }
 
 // Sets a parameter to a plain value the way a host would (normalised, snapped).
