@@ -30,14 +30,14 @@ else()
 endif()
 
 # Optimised enough to run the suite in reasonable time, with JUCE's
-# assertions and leak detector on as in a debug build (DEBUG turns on
+# assertions and leak detector on as in a debug build (_DEBUG turns on
 # JUCE_DEBUG whatever the build type).
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
-add_compile_definitions(DEBUG=1 JUCE_CHECK_MEMORY_LEAKS=1)
+add_compile_definitions(_DEBUG=1)
 
 add_compile_options(${ORVI_SANITIZER_FLAGS} -fno-omit-frame-pointer)
 add_link_options(${ORVI_SANITIZER_FLAGS})

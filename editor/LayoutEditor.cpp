@@ -1,6 +1,29 @@
 #include "editor/LayoutEditor.h"
 #include "editor/TintCache.h"
 #include "presets/ResourceFile.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace
+{
+// The framework's font loader goes on with a face that FreeType could not
+// open (and crashes): only data that FreeType opens is handed on to it.
+bool opensAsFont (const juce::MemoryBlock& data)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    FT_Face face = nullptr;
+    const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()),
+                                            (FT_Long) data.getSize(), 0, &face) == 0;
+    if (opened)
+        FT_Done_Face (face);
+
+    FT_Done_FreeType (library);
+    return opened;
+}
+} // namespace
 
 namespace orv
 {
@@ -40,7 +63,7 @@ void LayoutEditor::loadSkin (const ResourceFile& skin, const GuiSpec& spec)
     {
         // The skin is never enciphered or signature-checked: empty key.
         const auto fontData = skin.readEntry (spec.fontEntry, {});
-        if (fontData.getSize() > 0)
+        if (fontData.getSize() > 0 && opensAsFont (fontData))
             skinTypeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
     }
 }

@@ -206,22 +206,32 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
 
 namespace
 {
-// The framework's XML parser never returns from a processing instruction
-// that is followed by text inside an element. A state block written by
-// getStateInformation holds no processing instruction but the declaration
-// at the start of its text (after the 8-byte binary header), so a block
-// with any other is refused before it reaches the parser.
-bool hasProcessingInstructionPastTheStart (const void* data, int sizeInBytes)
+// Two kinds of text that the framework's XML parser mishandles, neither of
+// which getStateInformation ever writes: bytes that are not UTF-8 (its
+// character walk can step over the end of the text), and a processing
+// instruction followed by text inside an element (it never returns). The
+// text is what the framework hands its parser: after the 8-byte header, as
+// long as the header's length field or the data allow, up to a zero byte.
+// The declaration at its start is the only processing instruction a saved
+// state holds.
+bool isTextTheParserHandles (const void* data, int sizeInBytes)
 {
     constexpr int headerSize = 8;
-    if (sizeInBytes <= headerSize)
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = sizeInBytes > headerSize ? (int) juce::ByteOrder::littleEndianInt (bytes + 4) : 0;
+
+    if (length <= 0)
+        return true;   // the framework refuses it unread
+
+    const auto* text = bytes + headerSize;
+    const auto* end = std::find (text, text + juce::jmin (sizeInBytes - headerSize, length), '\0');
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) (end - text)))
         return false;
 
-    const auto* text = static_cast<const char*> (data) + headerSize;
-    const auto* end = static_cast<const char*> (data) + sizeInBytes;
     const auto* firstTag = std::find (text, end, '<');
     const char instruction[] = { '<', '?' };
-    return firstTag != end && std::search (firstTag + 1, end, instruction, instruction + 2) != end;
+    return firstTag == end || std::search (firstTag + 1, end, instruction, instruction + 2) == end;
 }
 } // namespace
 
@@ -237,7 +247,7 @@ void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not an XML state block with our root tag (in any
     // letter case) is ignored, leaving the parameters as they were.
-    if (hasProcessingInstructionPastTheStart (data, sizeInBytes))
+    if (! isTextTheParserHandles (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

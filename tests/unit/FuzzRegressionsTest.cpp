@@ -2,6 +2,11 @@
 // tests/sanitize/regressions/<seeds>/ and run here through the same steps.
 
 #include "EngineTestHelpers.h"
+#include "TempFolder.h"
+#include "editor/OrviEditor.h"
+#include "editor/SkinEntries.h"
+#include "editor/SkinTables.h"
+#include "presets/ResourceFile.h"
 #include <cmath>
 
 namespace
@@ -45,5 +50,42 @@ TEST (FuzzRegressions, StateBlocks)
         juce::MemoryBlock saved;
         p.getStateInformation (saved);
         EXPECT_GT (saved.getSize(), 8u);
+    }
+}
+
+// One entry of the skin file, the first byte picking which (the editor's
+// images in order, then its font), loaded as an editor loads the skin and
+// drawn with; what the decoders refuse is left out.
+TEST (FuzzRegressions, SkinEntries)
+{
+    const auto inputs = keptInputs ("skin");
+    ASSERT_FALSE (inputs.isEmpty());
+    const TempFolder dir;
+
+    for (const auto& file : inputs)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_GT (data.getSize(), 0u);
+
+        const auto selector = (size_t) static_cast<const uint8_t*> (data.getData())[0] % (std::size (orv::skinEntries) + 1);
+        const juce::String name = selector < std::size (orv::skinEntries) ? orv::skinEntries[selector].name
+                                                                          : orv::skinFontEntry;
+        const auto skinFile = dir.file ("GUI.orv");
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (skinFile, { { name, 1, juce::MemoryBlock (data.begin() + 1, data.getSize() - 1) } },
+                                        error)) << error;
+        ResourceFile skin;
+        ASSERT_TRUE (skin.open (skinFile, error)) << error;
+
+        orv::LayoutEditor::loadSkin (skin, OrviEditor::guiSpec);
+        juce::Image canvas (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics g (canvas);
+        g.setFont (orv::getSkinFont (14.0f));
+        g.drawText ("Orvi -12.5 dB", canvas.getBounds(), juce::Justification::centred);
+
+        orv::skinImages.clear();
+        orv::skinTypeface = nullptr;
     }
 }
