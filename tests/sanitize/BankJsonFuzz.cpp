@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::useTemporaryDataHome();
+    fuzz::startJuce();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     static OrviProcessor processor;
 
     const auto parsed = parseBankJson (juce::MemoryBlock (data, size));

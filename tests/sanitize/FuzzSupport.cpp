@@ -61,6 +61,17 @@ juce::MemoryBlock makeStoredContainer (const std::vector<std::pair<juce::String,
     return out.getMemoryBlock();
 }
 
+void startJuce()
+{
+    // The framework keeps the objects it deletes at shutdown in a static list
+    // made on first use. Made here, before the runtime, the list outlives the
+    // shutdown that empties it when the process ends.
+    struct FirstOfTheList : juce::DeletedAtShutdown {};
+    delete new FirstOfTheList();
+
+    static juce::ScopedJuceInitialiser_GUI runtime;
+}
+
 void useTemporaryDataHome()
 {
     static const TempFolder folder;

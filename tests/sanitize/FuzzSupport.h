@@ -1,5 +1,6 @@
 #pragma once
 #include "presets/ResourceFile.h"
+#include <juce_events/juce_events.h>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,10 @@ private:
 // Container bytes with each entry stored as it is (neither compressed nor
 // enciphered), so that inputs reach the entry's own decoder directly.
 juce::MemoryBlock makeStoredContainer (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries);
+
+// Starts the framework's message thread and GUI runtime once for the whole
+// run; it shuts down when libFuzzer ends the process.
+void startJuce();
 
 // Points the application-data folder at a fresh temporary folder for the
 // whole run, so that plug-in instances never touch the user's banks.

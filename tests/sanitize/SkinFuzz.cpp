@@ -7,9 +7,14 @@
 // one of the editor's images or its font. The skin is loaded as an editor
 // loads it, then every image is drawn frame by frame and text is set in the
 // skin's typeface.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzz::startJuce();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     static fuzz::MemoryFile input;
 
     if (size == 0)

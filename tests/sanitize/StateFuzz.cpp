@@ -8,13 +8,13 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::useTemporaryDataHome();
+    fuzz::startJuce();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     constexpr int blockSize = 64;
-    static juce::ScopedJuceInitialiser_GUI juce;
     static OrviProcessor processor;
     static const auto initialState = [] {
         juce::MemoryBlock state;
