@@ -446,7 +446,8 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
     juce::MemoryOutputStream result;
     {
         juce::GZIPCompressorOutputStream gzip (result, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        gzip.write (content.getData(), content.getSize());
+        if (! content.isEmpty())   // an empty block has no data pointer to hand over
+            gzip.write (content.getData(), content.getSize());
     }
     compressed = result.getMemoryBlock();
     return ! compressed.isEmpty();

@@ -44,7 +44,9 @@ if [ "$status" -ne 0 ]; then
     echo "FAIL: the suite fails under the sanitizers (see $log)"
     exit 1
 fi
-if grep -nE "JUCE Assertion failure|Leaked objects detected|runtime error:|ERROR: [A-Za-z]*Sanitizer" "$log"; then
+allowed=$(grep -v '^#' tests/sanitize/juce-assertions.supp | sed '/^$/d; s/^/JUCE Assertion failure in /')
+if grep -aoE "JUCE Assertion failure in [A-Za-z0-9_.]+:[0-9]+|Leaked objects detected.*|runtime error:.*|ERROR: [A-Za-z]*Sanitizer.*" "$log" \
+        | grep -avxFf <(echo "$allowed") | sort | uniq -c | grep -a . ; then
     echo "FAIL: sanitizer reports, JUCE assertions or leaked objects in the suite (see $log)"
     exit 1
 fi

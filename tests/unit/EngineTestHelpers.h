@@ -190,14 +190,18 @@ public:
                 }
         }
 
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) n);
-        auto up = oversampler.processSamplesUp (block);
-        for (size_t c = 0; c < up.getNumChannels(); ++c)
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-            {
-                up.setSample ((int) c, (int) i, saturationCurve (up.getSample ((int) c, (int) i)));
-            }
-        oversampler.processSamplesDown (block);
+        // The framework's oversampler takes no empty block.
+        if (n > 0)
+        {
+            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) n);
+            auto up = oversampler.processSamplesUp (block);
+            for (size_t c = 0; c < up.getNumChannels(); ++c)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                {
+                    up.setSample ((int) c, (int) i, saturationCurve (up.getSample ((int) c, (int) i)));
+                }
+            oversampler.processSamplesDown (block);
+        }
 
         const float gain = params[12] > -100.0f ? powf (10.0f, params[12] * 0.05f) : 0.0f;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
