@@ -7,7 +7,9 @@
 namespace
 {
 // The framework's font loader goes on with a face that FreeType could not
-// open (and crashes): only data that FreeType opens is handed on to it.
+// open, and takes the first character map of one without any (and crashes
+// either way): only a font that FreeType opens with a character map is
+// handed on to it.
 bool opensAsFont (const juce::MemoryBlock& data)
 {
     FT_Library library = nullptr;
@@ -15,13 +17,16 @@ bool opensAsFont (const juce::MemoryBlock& data)
         return false;
 
     FT_Face face = nullptr;
-    const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()),
-                                            (FT_Long) data.getSize(), 0, &face) == 0;
-    if (opened)
+    bool usable = false;
+    if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()),
+                            (FT_Long) data.getSize(), 0, &face) == 0)
+    {
+        usable = face->num_charmaps > 0;
         FT_Done_Face (face);
+    }
 
     FT_Done_FreeType (library);
-    return opened;
+    return usable;
 }
 } // namespace
 
