@@ -206,14 +206,15 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
 
 namespace
 {
-// Two kinds of text that the framework's XML parser mishandles, neither of
-// which getStateInformation ever writes: bytes that are not UTF-8 (its
-// character walk can step over the end of the text), and a processing
-// instruction followed by text inside an element (it never returns). The
-// text is what the framework hands its parser: after the 8-byte header, as
-// long as the header's length field or the data allow, up to a zero byte.
-// The declaration at its start is the only processing instruction a saved
-// state holds.
+// The framework's XML parser mishandles text that getStateInformation never
+// writes: bytes that are not UTF-8, and text that stops inside markup or an
+// entity, make its character walk step over the end of the text; a
+// processing instruction followed by text inside an element makes it never
+// return. A saved state is UTF-8, ends with the root's closing '>' (so a
+// step past any character lands on the terminator at worst), and holds no
+// processing instruction but the declaration at its start. The text is what
+// the framework hands its parser: after the 8-byte header, as far as the
+// header's length field and the data allow, up to a zero byte.
 bool isTextTheParserHandles (const void* data, int sizeInBytes)
 {
     constexpr int headerSize = 8;
@@ -227,6 +228,13 @@ bool isTextTheParserHandles (const void* data, int sizeInBytes)
     const auto* end = std::find (text, text + juce::jmin (sizeInBytes - headerSize, length), '\0');
 
     if (! juce::CharPointer_UTF8::isValidString (text, (int) (end - text)))
+        return false;
+
+    auto last = end;
+    while (last != text && juce::CharacterFunctions::isWhitespace (*(last - 1)))
+        --last;
+
+    if (last == text || *(last - 1) != '>')
         return false;
 
     const auto* firstTag = std::find (text, end, '<');
