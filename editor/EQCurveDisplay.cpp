@@ -45,21 +45,22 @@ juce::String dbLabel (int db)
 EQCurveDisplay::EQCurveDisplay (OrviProcessor& p)
     : processor (p)
 {
-    struct BandSetup { const char* label; const char* freq; const char* gain; const char* q; juce::uint32 colour; };
+    struct BandSetup { const char* label; juce::uint32 colour; };
     static constexpr BandSetup setups[] = {
-        { "LS", "ls_freq", "ls_gain", "ls_q", 0xff4a90d9 },
-        { "1",  "b1_freq", "b1_gain", "b1_q", 0xfff5a623 },
-        { "2",  "b2_freq", "b2_gain", "b2_q", 0xffe0533d },
-        { "HS", "hs_freq", "hs_gain", "hs_q", 0xff3dc9b0 },
+        { "LS", 0xff4a90d9 },
+        { "1",  0xfff5a623 },
+        { "2",  0xffe0533d },
+        { "HS", 0xff3dc9b0 },
     };
 
     for (size_t i = 0; i < bands.size(); ++i)
     {
         auto& b = bands[i];
+        const auto band = (int) i;
         b.label = setups[i].label;
-        b.frequency = processor.parameters.getParameter (setups[i].freq);
-        b.gain = processor.parameters.getParameter (setups[i].gain);
-        b.q = processor.parameters.getParameter (setups[i].q);
+        b.frequency = processor.parameters.getParameter (orv::bandParameterId (band, orv::ParameterKind::frequency));
+        b.gain = processor.parameters.getParameter (orv::bandParameterId (band, orv::ParameterKind::gain));
+        b.q = processor.parameters.getParameter (orv::bandParameterId (band, orv::ParameterKind::q));
         b.colour = setups[i].colour;
     }
 
@@ -138,17 +139,24 @@ void EQCurveDisplay::buildCurvePath (juce::Path& path, juce::Rectangle<float> pl
 {
     const double fs = getCurveSampleRate();
 
-    auto raw = [this] (const char* id)
+    // Plain values, band by band.
+    struct Values { float freq, gain, q; };
+    std::array<Values, orv::numBands> v {};
+    for (int band = 0; band < orv::numBands; ++band)
     {
-        const auto* v = processor.parameters.getRawParameterValue (id);
-        return v != nullptr ? v->load (std::memory_order_relaxed) : 0.0f;
-    };
+        auto raw = [&] (orv::ParameterKind kind)
+        {
+            const auto* value = processor.parameters.getRawParameterValue (orv::bandParameterId (band, kind));
+            return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+        };
+        v[(size_t) band] = { raw (orv::ParameterKind::frequency), raw (orv::ParameterKind::gain), raw (orv::ParameterKind::q) };
+    }
 
     const std::array<BiquadCoefficients, 4> sections {
-        makeLowShelfCoefficients (raw ("ls_freq"), raw ("ls_gain"), shelfEffectiveQ (raw ("ls_q")), fs),
-        makePeakingCoefficients (raw ("b1_freq"), raw ("b1_gain"), bellEffectiveQ (raw ("b1_q"), raw ("b1_gain")), fs),
-        makePeakingCoefficients (raw ("b2_freq"), raw ("b2_gain"), bellEffectiveQ (raw ("b2_q"), raw ("b2_gain")), fs),
-        makeHighShelfCoefficients (raw ("hs_freq"), raw ("hs_gain"), shelfEffectiveQ (raw ("hs_q")), fs),
+        makeLowShelfCoefficients (v[0].freq, v[0].gain, shelfEffectiveQ (v[0].q), fs),
+        makePeakingCoefficients (v[1].freq, v[1].gain, bellEffectiveQ (v[1].q, v[1].gain), fs),
+        makePeakingCoefficients (v[2].freq, v[2].gain, bellEffectiveQ (v[2].q, v[2].gain), fs),
+        makeHighShelfCoefficients (v[3].freq, v[3].gain, shelfEffectiveQ (v[3].q), fs),
     };
 
     const float cy = plot.getY() + plot.getHeight() / 2.0f;

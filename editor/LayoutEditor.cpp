@@ -1,6 +1,34 @@
 #include "editor/LayoutEditor.h"
 #include "editor/TintCache.h"
 #include "presets/ResourceFile.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace
+{
+// The framework's font loader goes on with a face that FreeType could not
+// open, and takes the first character map of one without any (and crashes
+// either way): only a font that FreeType opens with a character map is
+// handed on to it.
+bool opensAsFont (const juce::MemoryBlock& data)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    FT_Face face = nullptr;
+    bool usable = false;
+    if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()),
+                            (FT_Long) data.getSize(), 0, &face) == 0)
+    {
+        usable = face->num_charmaps > 0;
+        FT_Done_Face (face);
+    }
+
+    FT_Done_FreeType (library);
+    return usable;
+}
+} // namespace
 
 namespace orv
 {
@@ -19,6 +47,32 @@ LayoutEditor::~LayoutEditor()
     }
 }
 
+void LayoutEditor::loadSkin (const ResourceFile& skin, const GuiSpec& spec)
+{
+    skinImages.assign ((size_t) juce::jmax (0, spec.imageCount), SkinImage {});
+
+    if (spec.imageLoader != nullptr)
+        spec.imageLoader (skin);
+
+    for (auto& entry : skinImages)
+    {
+        entry.numFrames = juce::jmax (1, entry.numFrames);
+        const bool valid = entry.image.isValid();
+        entry.width = valid ? entry.image.getWidth() : 0;
+        entry.frameHeight = valid ? entry.image.getHeight() / entry.numFrames : 0;
+    }
+
+    skinTypeface = nullptr;
+
+    if (spec.fontEntry != nullptr)
+    {
+        // The skin is never enciphered or signature-checked: empty key.
+        const auto fontData = skin.readEntry (spec.fontEntry, {});
+        if (fontData.getSize() > 0 && opensAsFont (fontData))
+            skinTypeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    }
+}
+
 bool LayoutEditor::initialiseLayout (const GuiSpec& guiSpec)
 {
     spec = guiSpec;
@@ -32,26 +86,7 @@ bool LayoutEditor::initialiseLayout (const GuiSpec& guiSpec)
             return false;
         }
 
-        skinImages.assign ((size_t) juce::jmax (0, spec.imageCount), SkinImage {});
-
-        if (spec.imageLoader != nullptr)
-            spec.imageLoader (skin);
-
-        for (auto& entry : skinImages)
-        {
-            entry.numFrames = juce::jmax (1, entry.numFrames);
-            const bool valid = entry.image.isValid();
-            entry.width = valid ? entry.image.getWidth() : 0;
-            entry.frameHeight = valid ? entry.image.getHeight() / entry.numFrames : 0;
-        }
-
-        if (spec.fontEntry != nullptr)
-        {
-            // The skin is never enciphered or signature-checked: empty key.
-            const auto fontData = skin.readEntry (spec.fontEntry, {});
-            if (fontData.getSize() > 0)
-                skinTypeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
-        }
+        loadSkin (skin, spec);
     }
 
     ++skinUserCount;

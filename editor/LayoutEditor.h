@@ -61,6 +61,10 @@ namespace orv
         // panel is shown.
         bool initialiseLayout (const GuiSpec& guiSpec);
 
+        // Fills the shared skin tables (images with their film-strip geometry,
+        // typeface) from an open skin file as the spec describes.
+        static void loadSkin (const ResourceFile& skin, const GuiSpec& spec);
+
         virtual void createLayout() = 0;
         virtual juce::RangedAudioParameter* findParameter (const ParamRef&);
         virtual std::unique_ptr<juce::Component> createCustomWidget (const juce::String& name, int slot);

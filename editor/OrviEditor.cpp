@@ -1,53 +1,39 @@
 #include "editor/OrviEditor.h"
+#include "editor/BandTints.h"
 #include "editor/EQCurveDisplay.h"
 #include "editor/LevelMeter.h"
+#include "editor/SkinEntries.h"
 #include "engine/OrviProcessor.h"
 #include "presets/ResourceFile.h"
 
 namespace
 {
-    struct SkinEntry
-    {
-        const char* name;
-        int frames;
-    };
+    static_assert (std::size (orv::skinEntries) == OrviEditor::skinImageCount,
+                   "the skin file holds one entry per editor image");
 
-    constexpr SkinEntry skinEntries[OrviEditor::skinImageCount] = {
-        { "panel_composite", 1 },
-        { "film_dkblue2_48px_48f", 48 },
-        { "film_dkblue2_32px_48f", 48 },
-        { "powerbtn_01b_shadow_up_48px", 2 },
-        { "sample_browser_bg", 1 },
-        { "sample_browser_prev", 2 },
-        { "sample_browser_next", 2 },
-    };
-
+    // Knob slot k (1 to 13) holds the k-th parameter of the table.
     struct KnobPlacement
     {
-        int slot;
-        const char* paramId;
         int x, y;
         int image;
-        bool tinted;
-        float hue, saturation, brightness;
     };
 
-    // Each band's three knobs share one tint, so they share one tinted strip.
     constexpr KnobPlacement knobLayout[] = {
-        { 1, "ls_freq", 58, 118, OrviEditor::bigKnobImage, true, -8.0f, 1.1f, 1.15f },
-        { 2, "ls_gain", 58, 200, OrviEditor::smallKnobImage, true, -8.0f, 1.1f, 1.15f },
-        { 3, "ls_q", 58, 265, OrviEditor::smallKnobImage, true, -8.0f, 1.1f, 1.15f },
-        { 4, "b1_freq", 140, 118, OrviEditor::bigKnobImage, true, 179.0f, 1.1f, 1.7f },
-        { 5, "b1_gain", 140, 200, OrviEditor::smallKnobImage, true, 179.0f, 1.1f, 1.7f },
-        { 6, "b1_q", 140, 265, OrviEditor::smallKnobImage, true, 179.0f, 1.1f, 1.7f },
-        { 7, "b2_freq", 222, 118, OrviEditor::bigKnobImage, true, 150.0f, 1.1f, 1.4f },
-        { 8, "b2_gain", 222, 200, OrviEditor::smallKnobImage, true, 150.0f, 1.1f, 1.4f },
-        { 9, "b2_q", 222, 265, OrviEditor::smallKnobImage, true, 150.0f, 1.1f, 1.4f },
-        { 10, "hs_freq", 304, 118, OrviEditor::bigKnobImage, true, -49.0f, 1.1f, 1.3f },
-        { 11, "hs_gain", 304, 200, OrviEditor::smallKnobImage, true, -49.0f, 1.1f, 1.3f },
-        { 12, "hs_q", 304, 265, OrviEditor::smallKnobImage, true, -49.0f, 1.1f, 1.3f },
-        { 13, "output_gain", 900, 266, OrviEditor::bigKnobImage, false, 0.0f, 1.0f, 1.0f },
+        { 58, 118, OrviEditor::bigKnobImage },
+        { 58, 200, OrviEditor::smallKnobImage },
+        { 58, 265, OrviEditor::smallKnobImage },
+        { 140, 118, OrviEditor::bigKnobImage },
+        { 140, 200, OrviEditor::smallKnobImage },
+        { 140, 265, OrviEditor::smallKnobImage },
+        { 222, 118, OrviEditor::bigKnobImage },
+        { 222, 200, OrviEditor::smallKnobImage },
+        { 222, 265, OrviEditor::smallKnobImage },
+        { 304, 118, OrviEditor::bigKnobImage },
+        { 304, 200, OrviEditor::smallKnobImage },
+        { 304, 265, OrviEditor::smallKnobImage },
+        { 900, 266, OrviEditor::bigKnobImage },
     };
+    static_assert (std::size (knobLayout) == orv::numFloatParameters);
 
     struct CustomPlacement
     {
@@ -66,7 +52,7 @@ const orv::GuiSpec OrviEditor::guiSpec {
     &OrviEditor::loadSkinImages,
     skinImageCount,
     panelImage,
-    "zodavedo_font",
+    orv::skinFontEntry,
     1,    // the power button
     14,   // slot 0 stays empty; 1 to 13 hold the knobs
     0,
@@ -86,21 +72,28 @@ void OrviEditor::loadSkinImages (const ResourceFile& skin)
     for (int i = 0; i < skinImageCount; ++i)
     {
         auto& entry = orv::skinImages[(size_t) i];
-        entry.image = skin.loadImage (skinEntries[i].name);
-        entry.numFrames = skinEntries[i].frames;
+        entry.image = skin.loadImage (orv::skinEntries[i].name);
+        entry.numFrames = orv::skinEntries[i].frames;
     }
 }
 
 void OrviEditor::createLayout()
 {
-    addButton (0, { -1, "bypass" }, 900, 96, powerButtonImage);
+    addButton (0, { -1, orv::bypassParameterId }, 900, 96, powerButtonImage);
 
-    for (const auto& knob : knobLayout)
+    // Each band's three knobs share one tint, so they share one tinted strip.
+    for (size_t i = 0; i < std::size (knobLayout); ++i)
     {
-        addSlider (knob.slot, { -1, knob.paramId }, knob.x, knob.y, knob.image);
+        const auto& knob = knobLayout[i];
+        const auto& param = orv::parameterTable[i];
+        const int slot = (int) i + 1;
+        addSlider (slot, { -1, param.id }, knob.x, knob.y, knob.image);
 
-        if (knob.tinted && knob.slot < (int) sliders.size() && sliders[(size_t) knob.slot] != nullptr)
-            sliders[(size_t) knob.slot]->setTint (knob.hue, knob.saturation, knob.brightness);
+        if (param.band >= 0 && slot < (int) sliders.size() && sliders[(size_t) slot] != nullptr)
+        {
+            const auto& tint = orv::bandTints[param.band];
+            sliders[(size_t) slot]->setTint (tint.hue, tint.saturation, tint.brightness);
+        }
     }
 
     for (int i = 0; i < (int) std::size (customLayout); ++i)

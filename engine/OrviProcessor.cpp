@@ -1,14 +1,17 @@
 #include "engine/OrviProcessor.h"
 #include "engine/StereoBiquad.h"
 #include "editor/OrviEditor.h"
+#include <algorithm>
 
-const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::floatParameterIds {
-    "ls_freq", "ls_gain", "ls_q",
-    "b1_freq", "b1_gain", "b1_q",
-    "b2_freq", "b2_gain", "b2_q",
-    "hs_freq", "hs_gain", "hs_q",
-    "output_gain"
-};
+static_assert (OrviProcessor::numFloatParameters == orv::numFloatParameters);
+
+const std::array<const char*, OrviProcessor::numFloatParameters> OrviProcessor::floatParameterIds = []
+{
+    std::array<const char*, numFloatParameters> ids {};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = orv::parameterTable[i].id;
+    return ids;
+}();
 
 OrviProcessor::OrviProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -19,7 +22,7 @@ OrviProcessor::OrviProcessor()
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = parameters.getRawParameterValue (floatParameterIds[i]);
 
-    bypassValue = parameters.getRawParameterValue ("bypass");
+    bypassValue = parameters.getRawParameterValue (orv::bypassParameterId);
 
     initialisePresets();
 }
@@ -28,44 +31,24 @@ OrviProcessor::~OrviProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout OrviProcessor::createParameterLayout()
 {
-    using Range = juce::NormalisableRange<float>;
-
-    auto withCentre = [] (float start, float end, float interval, float centre)
-    {
-        Range r (start, end, interval);
-        r.setSkewForCentre (centre);
-        return r;
-    };
-
-    const Range lsFreq = withCentre (20.0f, 2000.0f, 1.0f, 200.0f);
-    const Range hsFreq = withCentre (500.0f, 20000.0f, 1.0f, 3000.0f);
-    const Range bellFreq (100.0f, 8000.0f, 0.0f, 0.25f);
-    const Range gain (-18.0f, 18.0f, 0.1f, 1.0f);
-    const Range shelfQ = withCentre (0.3f, 2.5f, 0.0f, 0.85f);
-    const Range bellQ (0.1f, 8.0f, 0.0f, 1.5f);
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto addFloat = [&layout] (const char* id, const char* name, const Range& range, float defaultValue)
+    for (const auto& spec : orv::parameterTable)
     {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue));
-    };
+        const juce::ParameterID id { spec.id, 0 };
 
-    addFloat ("ls_freq", "LS Freq", lsFreq, 60.0f);
-    addFloat ("ls_gain", "LS Gain", gain, 0.0f);
-    addFloat ("ls_q", "LS Q", shelfQ, 0.85f);
-    addFloat ("b1_freq", "Bell 1 Freq", bellFreq, 1000.0f);
-    addFloat ("b1_gain", "Bell 1 Gain", gain, 0.0f);
-    addFloat ("b1_q", "Bell 1 Q", bellQ, 1.1f);
-    addFloat ("b2_freq", "Bell 2 Freq", bellFreq, 3000.0f);
-    addFloat ("b2_gain", "Bell 2 Gain", gain, 0.0f);
-    addFloat ("b2_q", "Bell 2 Q", bellQ, 1.1f);
-    addFloat ("hs_freq", "HS Freq", hsFreq, 8000.0f);
-    addFloat ("hs_gain", "HS Gain", gain, 0.0f);
-    addFloat ("hs_q", "HS Q", shelfQ, 0.85f);
-    addFloat ("output_gain", "Output Gain", gain, 0.0f);
+        if (spec.kind == orv::ParameterKind::bypass)
+        {
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue != 0.0f));
+            continue;
+        }
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 0 }, "Bypass", false));
+        juce::NormalisableRange<float> range (spec.minimum, spec.maximum, spec.interval, spec.skew);
+        if (spec.centre != 0.0f)
+            range.setSkewForCentre (spec.centre);
+
+        layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name, range, spec.defaultValue));
+    }
 
     return layout;
 }
@@ -221,6 +204,45 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
     return new OrviEditor (*this);
 }
 
+namespace
+{
+// The framework's XML parser mishandles text that getStateInformation never
+// writes: bytes that are not UTF-8, and text that stops inside markup or an
+// entity, make its character walk step over the end of the text; a
+// processing instruction followed by text inside an element makes it never
+// return. A saved state is UTF-8, ends with the root's closing '>' (so a
+// step past any character lands on the terminator at worst), and holds no
+// processing instruction but the declaration at its start. The text is what
+// the framework hands its parser: after the 8-byte header, as far as the
+// header's length field and the data allow, up to a zero byte.
+bool isTextTheParserHandles (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = sizeInBytes > headerSize ? (int) juce::ByteOrder::littleEndianInt (bytes + 4) : 0;
+
+    if (length <= 0)
+        return true;   // the framework refuses it unread
+
+    const auto* text = bytes + headerSize;
+    const auto* end = std::find (text, text + juce::jmin (sizeInBytes - headerSize, length), '\0');
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) (end - text)))
+        return false;
+
+    auto last = end;
+    while (last != text && juce::CharacterFunctions::isWhitespace (*(last - 1)))
+        --last;
+
+    if (last == text || *(last - 1) != '>')
+        return false;
+
+    const auto* firstTag = std::find (text, end, '<');
+    const char instruction[] = { '<', '?' };
+    return firstTag == end || std::search (firstTag + 1, end, instruction, instruction + 2) == end;
+}
+} // namespace
+
 void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
@@ -233,8 +255,11 @@ void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not an XML state block with our root tag (in any
     // letter case) is ignored, leaving the parameters as they were.
+    if (! isTextTheParserHandles (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     // While the tree is replaced, the parameter changes it makes do not mark

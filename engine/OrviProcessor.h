@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EqBands.h"
+#include "engine/ParameterTable.h"
 #include "engine/ParameterSmoothers.h"
 #include "engine/SaturationStage.h"
 #include "presets/ApvtsPresetHost.h"
@@ -53,7 +54,7 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     // Loading a preset never switches the plug-in's own bypass.
-    bool isParameterExcluded (const juce::String& parameterId) override { return parameterId == "bypass"; }
+    bool isParameterExcluded (const juce::String& parameterId) override { return parameterId == orv::bypassParameterId; }
     using juce::AudioProcessor::getParameters;
     const juce::Array<juce::AudioProcessorParameter*>& getParameters() override { return AudioProcessor::getParameters(); }
 

@@ -22,6 +22,27 @@ void PresetBank::readMeta (const juce::var& meta, PresetBank& bank)
             bank.folderNames.addIfNotAlreadyThere (folder.toString());
 }
 
+juce::var PresetBank::makeMeta (const PresetBank& bank)
+{
+    juce::Array<juce::var> presetNames;
+    for (const auto& preset : bank.presets)
+        presetNames.add (preset.name);
+
+    auto* meta = new juce::DynamicObject();
+    meta->setProperty ("display_name", bank.displayName);
+    meta->setProperty ("version", 1);
+    meta->setProperty ("preset_names", presetNames);
+    if (! bank.folderNames.isEmpty())
+    {
+        juce::Array<juce::var> folderNames;
+        for (const auto& folder : bank.folderNames)
+            folderNames.add (folder);
+        meta->setProperty ("folder_names", folderNames);
+    }
+
+    return juce::var (meta);
+}
+
 juce::String makePresetEntryName (int index)
 {
     return "preset_" + juce::String (index).paddedLeft ('0', 3);

@@ -31,6 +31,9 @@ public:
 
     // Fills the preset list, cache slots and folder list from a parsed meta.
     static void readMeta (const juce::var& meta, PresetBank& bank);
+    // The meta entry's object for the bank: display name, format version,
+    // preset names and (when there are any) folder names.
+    static juce::var makeMeta (const PresetBank& bank);
 };
 
 // "preset_" + index, zero-padded to at least three digits.

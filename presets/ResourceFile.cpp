@@ -485,7 +485,8 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
     juce::MemoryOutputStream result;
     {
         juce::GZIPCompressorOutputStream gzip (result, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        gzip.write (content.getData(), content.getSize());
+        if (! content.isEmpty())   // an empty block has no data pointer to hand over
+            gzip.write (content.getData(), content.getSize());
     }
     compressed = result.getMemoryBlock();
     return ! compressed.isEmpty();
@@ -501,7 +502,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         uint64_t offset = 0;
     };
 
-    std::vector<Stored> stored (inputs.size());
+    std::vector<Stored> stored ((size_t) inputs.size());
     auto offset = (uint64_t) ResourceHeader::size + (uint64_t) inputs.size() * ResourceEntry::size;
 
     for (int i = 0; i < inputs.size(); ++i)

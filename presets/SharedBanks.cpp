@@ -259,24 +259,8 @@ bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
     if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseChangedBank (bank, error);
 
-    juce::Array<juce::var> presetNames;
-    for (const auto& preset : bank.presets)
-        presetNames.add (preset.name);
-
-    auto* meta = new juce::DynamicObject();
-    meta->setProperty ("display_name", bank.displayName);
-    meta->setProperty ("version", 1);
-    meta->setProperty ("preset_names", presetNames);
-    if (! bank.folderNames.isEmpty())
-    {
-        juce::Array<juce::var> folderNames;
-        for (const auto& folder : bank.folderNames)
-            folderNames.add (folder);
-        meta->setProperty ("folder_names", folderNames);
-    }
-
     juce::Array<ResourceInput> inputs;
-    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (juce::var (meta))) });
+    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (PresetBank::makeMeta (bank))) });
 
     for (int i = 0; i < contents.size(); ++i)
         inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
@@ -484,13 +468,11 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
 
     if (! file.exists())
     {
-        auto* meta = new juce::DynamicObject();
-        meta->setProperty ("display_name", name);
-        meta->setProperty ("version", 1);
-        meta->setProperty ("preset_names", juce::Array<juce::var>());
+        PresetBank empty;
+        empty.displayName = name;
 
         if (! writeResourceFile (file, { { PresetBank::metaEntryName, PresetBank::metaEntryType,
-                                           utf8Bytes (toBankJson (juce::var (meta))) } }, error))
+                                           utf8Bytes (toBankJson (PresetBank::makeMeta (empty))) } }, error))
             return -1;
     }
 

@@ -3,6 +3,7 @@
 #include "OrviBundle.h"
 #include "FactoryInfo.h"
 #include "StateFile.h"
+#include "unit/TempFolder.h"
 
 namespace
 {
@@ -80,8 +81,8 @@ TEST (State, HostBypassSurvivesSaveAndRestore)
 
 TEST (State, FilesRoundTripAndRefuseForeignData)
 {
-    const auto dir = juce::File::createTempFile ("orvi-state");
-    ASSERT_TRUE (dir.createDirectory());
+    const TempFolder folder;
+    const auto dir = folder();
     const auto stateFile = dir.getChildFile ("state.bin");
     const auto foreign = dir.getChildFile ("foreign.bin");
     ASSERT_TRUE (foreign.replaceWithText ("not a state"));
@@ -102,5 +103,4 @@ TEST (State, FilesRoundTripAndRefuseForeignData)
 
     ASSERT_TRUE (host::restoreStateFile (*second, stateFile, error)) << error;
     EXPECT_EQ (e2e::parameter (*second, "byps").getValue(), 1.0f);
-    dir.deleteRecursively();
 }

@@ -8,16 +8,8 @@
 // HeapBlock (behind AudioBuffer, MemoryBlock and the like) calls malloc,
 // calloc, realloc and free directly. This binary replaces those entry points
 // with counting ones that hand the work to the C library's own allocator, so
-// an allocation by any route is seen.
-
-extern "C"
-{
-void* __libc_malloc (std::size_t) noexcept;
-void* __libc_calloc (std::size_t, std::size_t) noexcept;
-void* __libc_realloc (void*, std::size_t) noexcept;
-void* __libc_memalign (std::size_t, std::size_t) noexcept;
-void __libc_free (void*) noexcept;
-}
+// an allocation by any route is seen. Under a sanitizer, which brings its own
+// allocator, the sanitizer's allocation hooks see the same.
 
 namespace
 {
@@ -37,6 +29,34 @@ void countRelease (void* p) noexcept
         ++releaseCount;
 }
 } // namespace
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    #define ORVI_SANITIZED_ALLOCATOR 1
+#elif defined (__has_feature)
+    #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+        #define ORVI_SANITIZED_ALLOCATOR 1
+    #endif
+#endif
+
+#ifdef ORVI_SANITIZED_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { countAllocation(); }
+void onRelease (const volatile void* p) { countRelease (const_cast<void*> (p)); }
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+} // namespace
+#else
+extern "C"
+{
+void* __libc_malloc (std::size_t) noexcept;
+void* __libc_calloc (std::size_t, std::size_t) noexcept;
+void* __libc_realloc (void*, std::size_t) noexcept;
+void* __libc_memalign (std::size_t, std::size_t) noexcept;
+void __libc_free (void*) noexcept;
+}
+
 
 extern "C"
 {
@@ -91,6 +111,7 @@ void free (void* p) noexcept
     __libc_free (p);
 }
 }
+#endif
 
 AllocationCounter::AllocationCounter()
 {

@@ -6,6 +6,9 @@
 #include "engine/OrviProcessor.h"
 #include "platform/Platform.h"
 #include "presets/ResourceFile.h"
+#include "ScopedModuleFile.h"
+#include "TempFolder.h"
+#include <optional>
 
 namespace
 {
@@ -53,26 +56,27 @@ namespace
         {
             ASSERT_TRUE (bundleModule.getParentDirectory().getSiblingFile ("Resources").getChildFile ("GUI.orv").existsAsFile())
                 << "the build draws the skin into the bundle";
-            orv::platform::setModuleFileOverride (bundleModule);
+            module.emplace (bundleModule);
         }
 
         void TearDown() override
         {
-            orv::platform::setModuleFileOverride ({});
+            module.reset();
             EXPECT_EQ (orv::skinUserCount, 0);
         }
 
+        std::optional<ScopedModuleFile> module;
         OrviProcessor processor;
     };
 }
 
 TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
 {
-    const juce::TemporaryFile tempDir;
-    const auto root = tempDir.getFile();
+    const TempFolder tempDir;
+    const auto root = tempDir();
     const auto moduleFolder = root.getChildFile ("Orvi.vst3/Contents/x86_64-linux");
     ASSERT_TRUE (moduleFolder.createDirectory());
-    orv::platform::setModuleFileOverride (moduleFolder.getChildFile ("Orvi.so"));
+    const ScopedModuleFile module (moduleFolder.getChildFile ("Orvi.so"));
 
     const auto first = root.getChildFile ("Orvi.vst3/Contents/Resources/GUI.orv");
     const auto second = moduleFolder.getChildFile ("Resources/GUI.orv");
@@ -89,9 +93,6 @@ TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
 
     ASSERT_TRUE (first.deleteRecursively() && first.create().wasOk());
     EXPECT_EQ (orv::findSkinFile(), first);
-
-    orv::platform::setModuleFileOverride ({});
-    root.deleteRecursively();
 }
 
 TEST (SkinFile, FontWithoutSkinTypefaceIsTheDefaultFont)
@@ -319,11 +320,11 @@ TEST_F (EditorTest, DimmedKnobIsDrawnAtLowOpacity)
 
 TEST_F (EditorTest, MissingSkinShowsTheErrorPanelAndTheNextEditorRetries)
 {
-    const juce::TemporaryFile tempDir;
-    const auto moduleFolder = tempDir.getFile().getChildFile ("Orvi.vst3/Contents/x86_64-linux");
+    const TempFolder tempDir;
+    const auto moduleFolder = tempDir().getChildFile ("Orvi.vst3/Contents/x86_64-linux");
     ASSERT_TRUE (moduleFolder.createDirectory());
-    orv::platform::setModuleFileOverride (moduleFolder.getChildFile ("Orvi.so"));
-    const auto expectedPath = tempDir.getFile().getChildFile ("Orvi.vst3/Contents/Resources/GUI.orv");
+    const ScopedModuleFile tempModule (moduleFolder.getChildFile ("Orvi.so"));
+    const auto expectedPath = tempDir().getChildFile ("Orvi.vst3/Contents/Resources/GUI.orv");
 
     {
         OrviEditor failed (processor);
@@ -363,7 +364,6 @@ TEST_F (EditorTest, MissingSkinShowsTheErrorPanelAndTheNextEditorRetries)
         EXPECT_FALSE (failed.isSkinLoaded());
         EXPECT_EQ (failed.getWidth(), 600);
     }
-    tempDir.getFile().deleteRecursively();
 }
 
 TEST_F (EditorTest, EditorsShareOneLoadedSkinUntilTheLastCloses)
@@ -686,8 +686,8 @@ namespace
 
 TEST_F (EditorTest, UnevenStripsTruncateFramesAndMissingEntriesAreEmpty)
 {
-    const juce::TemporaryFile tempDir;
-    const auto moduleFolder = tempDir.getFile().getChildFile ("Orvi.vst3/Contents/x86_64-linux");
+    const TempFolder tempDir;
+    const auto moduleFolder = tempDir().getChildFile ("Orvi.vst3/Contents/x86_64-linux");
     const auto skinFile = moduleFolder.getChildFile ("GUI.orv");   // the third place
     ASSERT_TRUE (moduleFolder.createDirectory());
     juce::Array<ResourceInput> inputs;
@@ -696,7 +696,7 @@ TEST_F (EditorTest, UnevenStripsTruncateFramesAndMissingEntriesAreEmpty)
     inputs.add ({ "zero", 1, pngOf (7, 9) });
     juce::String error;
     ASSERT_TRUE (writeResourceFile (skinFile, inputs, error)) << error;
-    orv::platform::setModuleFileOverride (moduleFolder.getChildFile ("Orvi.so"));
+    const ScopedModuleFile tempModule (moduleFolder.getChildFile ("Orvi.so"));
 
     {
         OddSkinEditor editor (processor);
@@ -717,5 +717,4 @@ TEST_F (EditorTest, UnevenStripsTruncateFramesAndMissingEntriesAreEmpty)
         EXPECT_EQ (editor.getSlider (1)->getBounds(), juce::Rectangle<int> (20, 4, 0, 0));
         snapshot (editor);   // drawing a 0 x 0 knob from a null strip must not fail
     }
-    tempDir.getFile().deleteRecursively();
 }

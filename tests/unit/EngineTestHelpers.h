@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -29,6 +31,21 @@ inline juce::RangedAudioParameter& parameter (OrviProcessor& p, const juce::Stri
     auto* param = p.parameters.getParameter (id);
     EXPECT_NE (param, nullptr) << id;
     return *param;
+}
+
+// Restores a state block; a restore that never returns would hang the host,
+// so the test gives up on it (and on the process, whose thread cannot be
+// stopped) after a generous time.
+inline void restoreWithinTime (OrviProcessor& p, const juce::MemoryBlock& block, const juce::String& what)
+{
+    auto restore = std::async (std::launch::async, [&] { p.setStateInformation (block.getData(), (int) block.getSize()); });
+
+    if (restore.wait_for (std::chrono::seconds (20)) == std::future_status::timeout)
+    {
+        ADD_FAILURE() << what << ": the state restore does not return";
+        std::fflush (stdout);
+        std::_Exit (1);
+    }
 }
 
 // Sets a parameter to a plain value the way a host would (normalised, snapped).
@@ -173,14 +190,18 @@ public:
                 }
         }
 
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) n);
-        auto up = oversampler.processSamplesUp (block);
-        for (size_t c = 0; c < up.getNumChannels(); ++c)
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-            {
-                up.setSample ((int) c, (int) i, saturationCurve (up.getSample ((int) c, (int) i)));
-            }
-        oversampler.processSamplesDown (block);
+        // The framework's oversampler takes no empty block.
+        if (n > 0)
+        {
+            juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) nch, (size_t) n);
+            auto up = oversampler.processSamplesUp (block);
+            for (size_t c = 0; c < up.getNumChannels(); ++c)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                {
+                    up.setSample ((int) c, (int) i, saturationCurve (up.getSample ((int) c, (int) i)));
+                }
+            oversampler.processSamplesDown (block);
+        }
 
         const float gain = params[12] > -100.0f ? powf (10.0f, params[12] * 0.05f) : 0.0f;
         for (int c = 0; c < buffer.getNumChannels(); ++c)

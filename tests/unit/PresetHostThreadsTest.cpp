@@ -45,20 +45,21 @@ TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
         }
     });
 
-    int programsSeen = 0;
+    // Automation never takes a program change back: each one holds.
+    int programsKept = 0;
     for (int i = 0; i < 300; ++i)
     {
         const auto& state = states[(size_t) (i % 2)];
         p.setStateInformation (state.getData(), (int) state.getSize());
         p.setCurrentProgram (i % 3);
-        programsSeen += p.getCurrentProgram() >= 0 ? 1 : 0;
+        programsKept += p.getCurrentProgram() == i % 3 ? 1 : 0;
         (void) p.getProgramName (i % 3);
     }
 
     stop = true;
     automation.join();
 
-    EXPECT_EQ (programsSeen, 300);
+    EXPECT_EQ (programsKept, 300);
     EXPECT_FALSE (p.loading.load());
     EXPECT_EQ (p.getCurrentBankName(), "Factory");
 }

@@ -1,6 +1,7 @@
 // The preset selector inside the product editor, rendered: a long preset
 // name scrolls inside its box. The picture is kept in build/test-artefacts.
 #include "PresetTestBanks.h"
+#include "ScopedModuleFile.h"
 #include "editor/OrviEditor.h"
 #include "editor/SampleBrowserWidget.h"
 #include "engine/OrviProcessor.h"
@@ -34,7 +35,7 @@ TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
 
     const auto bundleModule = juce::File (ORVI_TEST_BUNDLE_DIR).getChildFile ("Contents/x86_64-linux/Orvi.so");
     ASSERT_TRUE (bundleModule.getParentDirectory().getSiblingFile ("Resources").getChildFile ("GUI.orv").existsAsFile());
-    orv::platform::setModuleFileOverride (bundleModule);
+    const ScopedModuleFile module (bundleModule);
 
     {
         OrviEditor editor (processor);
@@ -76,6 +77,5 @@ TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
         }
     }
 
-    orv::platform::setModuleFileOverride ({});
     EXPECT_EQ (orv::skinUserCount, 0);
 }

@@ -79,19 +79,41 @@ TEST (ProcessorState, RefusedBlocksChangeNothing)
     juce::MemoryBlock wrongRoot = stateBlockFromText (wrongRootText, wrongRootText.getNumBytesAsUTF8());
     const juce::String brokenText ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"9.0\"");
     juce::MemoryBlock notXml = stateBlockFromText (brokenText, brokenText.getNumBytesAsUTF8());
+    // The framework's parser would never return from this one.
+    const juce::String instructionText ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"9.0\"/>"
+                                        "a<?pi?>b</OrviState>");
+    juce::MemoryBlock instruction = stateBlockFromText (instructionText, instructionText.getNumBytesAsUTF8());
+    // Read past its end by the framework's parser (seen under the address sanitizer).
+    const juce::String cutText ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"9.0\"/>&#x0");
+    juce::MemoryBlock cutInEntity = stateBlockFromText (cutText, cutText.getNumBytesAsUTF8());
+    juce::MemoryBlock notUtf8 (valid);   // the value's first digit made a stray 0xff
+    auto* notUtf8Bytes = static_cast<char*> (notUtf8.getData());
+    const char valueStart[] = "value=\"";
+    auto* digit = std::search (notUtf8Bytes, notUtf8Bytes + notUtf8.getSize(), valueStart, valueStart + 7) + 7;
+    ASSERT_LT (digit, notUtf8Bytes + notUtf8.getSize());
+    *digit = (char) 0xff;
+    // The length field may hold any byte, '<' included.
+    const auto lengthText = stateWithLsGain ("OrviState", 9.0f).paddedRight (' ', 0x13c);
+    juce::MemoryBlock tagInLength = stateBlockFromText (lengthText, 0x13c);
 
     struct Case { const char* what; const juce::MemoryBlock* block; };
     const Case cases[] = { { "8 bytes", &eightBytes }, { "length 0", &zeroLength }, { "negative length", &negativeLength },
-                           { "wrong magic", &wrongMagic }, { "wrong root", &wrongRoot }, { "broken xml", &notXml } };
+                           { "wrong magic", &wrongMagic }, { "wrong root", &wrongRoot }, { "broken xml", &notXml },
+                           { "instruction inside the root", &instruction }, { "cut inside an entity", &cutInEntity },
+                           { "not UTF-8", &notUtf8 } };
 
     for (const auto& c : cases)
     {
         OrviProcessor p;
         setParameters (p, changedValues);
         const auto before = currentParameters (p);
-        p.setStateInformation (c.block->getData(), (int) c.block->getSize());
+        restoreWithinTime (p, *c.block, c.what);
         EXPECT_EQ (currentParameters (p), before) << c.what;
     }
+
+    OrviProcessor withTagInLength;
+    restoreWithinTime (withTagInLength, tagInLength, "'<' in the length field");
+    EXPECT_FLOAT_EQ (withTagInLength.parameterValues[1]->load(), 9.0f);
 
     OrviProcessor p;
     p.setStateInformation (valid.getData(), (int) valid.getSize());

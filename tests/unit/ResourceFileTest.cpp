@@ -384,7 +384,9 @@ TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
         ASSERT_TRUE (reader.open (writeBytes (dir.file ("h.orv"), bytes), error));
         EXPECT_EQ (reader.readEntry ("a", {}) == bytesOf ("hello"), c.readable) << c.offset << " " << c.size;
         if (! c.readable)
+        {
             EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+        }
     }
 }
 

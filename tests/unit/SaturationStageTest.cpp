@@ -144,8 +144,10 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                 enginetest::fillNoise (theirs, rng, b.amplitude);
                 juce::AudioBuffer<float> mine (theirs);
 
+                // The framework's oversampler takes no empty block (it would
+                // leave its state as it is); ours is given it all the same.
                 juce::dsp::AudioBlock<float> block (theirs);
-                auto up = reference.processSamplesUp (block);
+                auto up = b.size > 0 ? reference.processSamplesUp (block) : juce::dsp::AudioBlock<float>();
                 std::vector<float> scratch ((size_t) (4 * b.size) + 1);
                 {
                     const float* l = mine.getReadPointer (0);
@@ -170,7 +172,8 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                 for (auto& x : scratch)
                     x = enginetest::saturationCurve (x);
 
-                reference.processSamplesDown (block);
+                if (b.size > 0)
+                    reference.processSamplesDown (block);
                 {
                     HalfBandOversampler::DownRun run (ours);
                     for (int i = 0; i < b.size; ++i)

@@ -48,8 +48,19 @@ TEST (SharedBanksConcurrency, HostReadsWhileTheManagerWritesAndRescans)
 
     std::thread hostA (host, 1), hostB (host, 2);
 
-    for (int round = 0; round < 12; ++round)
+    // Each round of edits waits (boundedly) until the hosts have read again,
+    // so reads and writes overlap however the threads are scheduled.
+    const auto waitForLoadsBeyond = [&] (int count)
     {
+        for (int i = 0; i < 10000 && loads.load() <= count; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round)
+    {
+        waitForLoadsBeyond (loads.load());
+
         juce::String error;
         {
             const juce::ScopedLock sl (banks->lock);
@@ -76,6 +87,6 @@ TEST (SharedBanksConcurrency, HostReadsWhileTheManagerWritesAndRescans)
 
     EXPECT_EQ (saveFailures.load(), 0);
     EXPECT_EQ (wrongValues.load(), 0);
-    EXPECT_GT (loads.load(), 0);
+    EXPECT_GE (loads.load(), rounds);
     EXPECT_EQ (banks->banks.size(), 6);
 }

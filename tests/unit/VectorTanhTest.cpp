@@ -24,12 +24,20 @@ std::uint32_t toBits (float f) { std::uint32_t b; std::memcpy (&b, &f, 4); retur
 
 using namespace vectortanh;
 
+// No vector crosses the boundary into the AVX2 function as an argument (as
+// in the saturation stage), which clang would refuse.
+template <typename F, typename I>
+[[gnu::always_inline]] inline void tanhLanes (const float* in, float* out)
+{
+    F x;
+    std::memcpy (&x, in, sizeof x);
+    x = vectortanh::tanh<F, I> (x);
+    std::memcpy (out, &x, sizeof x);
+}
+
 __attribute__ ((target ("avx2"))) void tanhWide (const float* in, float* out)
 {
-    Float8 x;
-    std::memcpy (&x, in, sizeof x);
-    x = vectortanh::tanh<Float8, Int8> (x);
-    std::memcpy (out, &x, sizeof x);
+    tanhLanes<Float8, Int8> (in, out);
 }
 
 void tanhNarrow (const float* in, float* out)

@@ -2,6 +2,7 @@
 // as a resource container.
 //   orvi_skin REGULAR_FONT.ttf BOLD_FONT.ttf OUTPUT/GUI.orv
 #include "SkinArtwork.h"
+#include "editor/SkinEntries.h"
 #include "presets/ResourceFile.h"
 #include <juce_events/juce_events.h>
 #include <iostream>
@@ -40,17 +41,22 @@ int main (int argc, char** argv)
 
     const skinart::Fonts fonts { loadTypeface (regular), loadTypeface (bold) };
 
-    // Entry names and order are those the editor loads.
+    // In the order of the editor's entry table.
+    const juce::Image images[] = {
+        skinart::drawPanel (fonts),
+        skinart::drawKnobStrip (48, 48),
+        skinart::drawKnobStrip (32, 48),
+        skinart::drawPowerButton(),
+        skinart::drawBrowserBackground(),
+        skinart::drawBrowserButton (false),
+        skinart::drawBrowserButton (true),
+    };
+    static_assert (std::size (images) == std::size (orv::skinEntries));
+
     juce::Array<ResourceInput> inputs;
-    const auto add = [&] (const char* name, const juce::MemoryBlock& data) { inputs.add ({ name, 1, data }); };
-    add ("panel_composite", toPng (skinart::drawPanel (fonts)));
-    add ("film_dkblue2_48px_48f", toPng (skinart::drawKnobStrip (48, 48)));
-    add ("film_dkblue2_32px_48f", toPng (skinart::drawKnobStrip (32, 48)));
-    add ("powerbtn_01b_shadow_up_48px", toPng (skinart::drawPowerButton()));
-    add ("sample_browser_bg", toPng (skinart::drawBrowserBackground()));
-    add ("sample_browser_prev", toPng (skinart::drawBrowserButton (false)));
-    add ("sample_browser_next", toPng (skinart::drawBrowserButton (true)));
-    add ("zodavedo_font", regular);
+    for (size_t i = 0; i < std::size (images); ++i)
+        inputs.add ({ orv::skinEntries[i].name, 1, toPng (images[i]) });
+    inputs.add ({ orv::skinFontEntry, 1, regular });
 
     const juce::File target (argv[3]);
     target.getParentDirectory().createDirectory();

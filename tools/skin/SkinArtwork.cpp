@@ -1,4 +1,5 @@
 #include "SkinArtwork.h"
+#include "editor/BandTints.h"
 #include "editor/TintCache.h"
 
 namespace skinart
@@ -19,15 +20,14 @@ namespace
     struct Band
     {
         const char* name;
-        float hue, saturation, brightness;
+        orv::BandTint tint;   // the band knobs' tint, so each section's label matches its knobs
     };
 
-    // Same tints as the band knobs, so each section's label matches its knobs.
     constexpr Band bands[] = {
-        { "LOW", -8.0f, 1.1f, 1.15f },
-        { "BELL 1", 179.0f, 1.1f, 1.7f },
-        { "BELL 2", 150.0f, 1.1f, 1.4f },
-        { "HIGH", -49.0f, 1.1f, 1.3f },
+        { "LOW", orv::bandTints[0] },
+        { "BELL 1", orv::bandTints[1] },
+        { "BELL 2", orv::bandTints[2] },
+        { "HIGH", orv::bandTints[3] },
     };
 
     juce::Colour tintedArcColour (const Band& band)
@@ -36,7 +36,7 @@ namespace
         pixel.image = juce::Image (juce::Image::ARGB, 1, 1, true);
         pixel.image.setPixelAt (0, 0, arcColour);
         pixel.width = pixel.frameHeight = 1;
-        const auto key = orv::makeTintKey (0, band.hue, band.saturation, band.brightness);
+        const auto key = orv::makeTintKey (0, band.tint.hue, band.tint.saturation, band.tint.brightness);
         return orv::createTintedImage (pixel, (float) key.hueDegrees, (float) key.saturationPercent / 100.0f,
                                        (float) key.brightnessPercent / 100.0f)
             .getPixelAt (0, 0);
