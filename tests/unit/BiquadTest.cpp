@@ -137,7 +137,9 @@ TEST (CoefficientMakers, BandsAtOrAboveNyquistAreDesignedJustBelowItAndStable)
                 const auto c = make (kind, f, 12, 2.5, fs);
                 EXPECT_TRUE (isStable (c)) << f << " Hz at " << fs << " Hz";
                 if (f >= maxDesignFrequencyRatio * fs)
+                {
                     EXPECT_EQ (c.b0, make (kind, maxDesignFrequencyRatio * fs, 12, 2.5, fs).b0);
+                }
             }
 
         for (double fs : { 44100.0, 48000.0 })

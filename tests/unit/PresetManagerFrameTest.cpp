@@ -64,7 +64,9 @@ TEST_F (ManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
             EXPECT_GE (child->getWidth(), 0);
             EXPECT_GE (child->getHeight(), 0);
             if (size.getWidth() < 12 || size.getHeight() < 12)
+            {
                 EXPECT_TRUE (child->getBounds().isEmpty()) << size.toString() << " " << child->getBounds().toString();
+            }
         }
     }
 }

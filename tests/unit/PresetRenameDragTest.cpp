@@ -548,7 +548,9 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
         EXPECT_EQ (disk.presetNames, c.mine);
         EXPECT_EQ (disk.displayName, c.mineDisplayName);
         if (! c.changed)
+        {
             EXPECT_EQ (fileBytes (mineFile()), before);
+        }
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, c.changed ? 1 : 0);
         EXPECT_EQ (takeBoxes(), juce::StringArray());
