@@ -30,14 +30,6 @@ void countRelease (void* p) noexcept
 }
 } // namespace
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    #define ORVI_SANITIZED_ALLOCATOR 1
-#elif defined (__has_feature)
-    #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
-        #define ORVI_SANITIZED_ALLOCATOR 1
-    #endif
-#endif
-
 #ifdef ORVI_SANITIZED_ALLOCATOR
 #include <sanitizer/allocator_interface.h>
 

@@ -176,6 +176,12 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
         }
     }
 
+    // The rebuilds above replaced the items the fixture found.
+    manager->rebuildTree();
+    user = itemNamed ("Mine", 2, "Lead");
+    factory = itemNamed ("Factory", 2, "Init");
+    ASSERT_TRUE (user != nullptr && factory != nullptr);
+
     clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
     EXPECT_TRUE (idle());
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "unit/AllocationGuard.h"
 #include "unit/BankEditingFixture.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
@@ -384,8 +385,12 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
     EXPECT_TRUE (bombPreset.isVoid());
     EXPECT_EQ (finePreset["ls_gain"].toString(), "7");
     EXPECT_EQ (goodPreset["ls_gain"].toString(), "1");
+#ifndef ORVI_SANITIZED_ALLOCATOR   // the ordinary build measures the bound
     ASSERT_GE (growth, 0) << "the peak of resident memory cannot be measured here";
     EXPECT_LT (growth, (juce::int64) (ResourceFile::maxEntrySize + 32 * 1024 * 1024));
+#else
+    juce::ignoreUnused (growth);
+#endif
 }
 
 // Other programs escape characters beyond the Basic Multilingual Plane as
