@@ -106,7 +106,8 @@ void PresetManagerComponent::beginRename (PmItem* item)
     const int x = position.x + 18;
     editor.setBounds (x, position.y, juce::jmax (90, tree.getWidth() - x - 24), item->getItemHeight());
     editor.selectAll();
-    editor.grabKeyboardFocus();
+    if (editor.isShowing())   // a manager that is not on screen has no focus to give
+        editor.grabKeyboardFocus();
 
     // The editor closes on the next message-thread turn, never from inside its
     // own key or focus handling.

@@ -11,6 +11,8 @@ PresetManagerWindow::PresetManagerWindow (orv::PresetHost& presetHost)
         if (onChange)
             onChange();
     };
+    // The window takes its content's size; the content starts at the window's.
+    content->setSize (560, 600);
     setContentOwned (content, true);
     setResizable (true, false);
     setResizeLimits (480, 420, 4096, 4096);

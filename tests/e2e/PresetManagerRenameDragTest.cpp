@@ -132,4 +132,9 @@ TEST (PresetManagerRenameDrag, DraggingAFactoryPresetOntoAUserBankCopiesIt)
     EXPECT_TRUE (m.session.hands->waitUntil ([&] { return presetNamesOf (m.bank).size() == 4; }));
     EXPECT_EQ (presetNamesOf (m.bank), juce::StringArray ({ "Alpha", "Beta", "Gentle Smile", "Gentle Smile 2" }));
     EXPECT_TRUE (bytesOf (factoryBankFile()) == factoryBefore);
+
+    // The framework fades the drag image out over 150 ms in a window of its
+    // own; a plug-in unloaded before that ends leaves the window to the
+    // framework's shutdown.
+    PresetManagerSession::runLoop (400);
 }
