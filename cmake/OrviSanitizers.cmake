@@ -29,15 +29,23 @@ else()
     message(FATAL_ERROR "ORVI_SANITIZER must be address, fuzz, thread or empty")
 endif()
 
-# Optimised enough to run the suite in reasonable time, with JUCE's
-# assertions and leak detector on as in a debug build (_DEBUG turns on
-# JUCE_DEBUG whatever the build type).
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
-set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
-add_compile_definitions(_DEBUG=1)
+if(ORVI_SANITIZER STREQUAL "fuzz")
+    # The fuzz targets run as fast as the sanitizers let them: optimised, and
+    # without the framework's debug checks (about six times the cost per
+    # input); the suite's build (address) keeps those on.
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -gline-tables-only")
+else()
+    # Optimised enough to run the suite in reasonable time, with JUCE's
+    # assertions and leak detector on as in a debug build (_DEBUG turns on
+    # JUCE_DEBUG whatever the build type).
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g")
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g")
+    add_compile_definitions(_DEBUG=1)
+endif()
 
 add_compile_options(${ORVI_SANITIZER_FLAGS} -fno-omit-frame-pointer)
 add_link_options(${ORVI_SANITIZER_FLAGS})
