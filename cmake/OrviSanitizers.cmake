@@ -21,8 +21,14 @@ elseif(ORVI_SANITIZER STREQUAL "fuzz")
     endif()
     # Big-number arithmetic gains nothing from coverage feedback and would
     # dominate the run time when traced; it stays under the address sanitizer.
+    set(ignorelist ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitize/coverage_ignorelist.txt)
+    # ccache does not hash the list itself: its digest on the command line
+    # keeps an edited list from taking objects made with the old one.
+    file(SHA1 ${ignorelist} ignorelist_digest)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ignorelist})
+    add_compile_definitions(ORVI_COVERAGE_IGNORELIST=${ignorelist_digest})
     set(ORVI_SANITIZER_FLAGS -fsanitize=address,undefined,fuzzer-no-link
-        -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/../tests/sanitize/coverage_ignorelist.txt)
+        -fsanitize-coverage-ignorelist=${ignorelist})
 elseif(ORVI_SANITIZER STREQUAL "thread")
     set(ORVI_SANITIZER_FLAGS -fsanitize=thread)
 else()
