@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sanitizer checks, each in its own build folder of the one CMake project:
-#   build-asan  (ORVI_SANITIZER=fuzz, clang): the whole unit and end-to-end
-#               suite under AddressSanitizer + UndefinedBehaviorSanitizer with
-#               JUCE's assertions and leak detector on, then every fuzz target
-#               for a bounded time
+#   build-asan  (ORVI_SANITIZER=address, clang): the whole unit and
+#               end-to-end suite under AddressSanitizer +
+#               UndefinedBehaviorSanitizer with JUCE's assertions and leak
+#               detector on
+#   build-fuzz  (ORVI_SANITIZER=fuzz, clang): every fuzz target for a bounded
+#               time, ASan + UBSan, optimised and without JUCE's debug checks
 #   build-tsan  (ORVI_SANITIZER=thread): the bank collection's concurrency test
 #               and the preset host's thread test under ThreadSanitizer
 # ORVI_FUZZ_SECONDS (default 25) is each in-memory target's share of the
 # fuzzing; the file-system target gets half of it. Findings are written to
-# build-asan/fuzz-findings/ and fail the script, as does any sanitizer report,
+# build-fuzz/fuzz-findings/ and fail the script, as does any sanitizer report,
 # JUCE assertion or leaked object in the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +21,14 @@ if command -v ccache >/dev/null; then
 fi
 here="$PWD"
 stage() { echo "== $1 ($(date -u +%T))"; }
+# configure <folder> <ORVI_SANITIZER value> [cmake options]: once, or again
+# when the folder was made for another option.
+configure() {
+    local folder="$1" option="$2"
+    shift 2
+    grep -qx "ORVI_SANITIZER:STRING=$option" "$folder/CMakeCache.txt" 2>/dev/null ||
+        cmake -S . -B "$folder" -G Ninja -DORVI_SANITIZER="$option" -DORVI_BUILD_BENCHMARKS=OFF "${launcher[@]}" "$@"
+}
 
 # UBSan reports go on recoverable so that the suppressions apply; the first
 # report still ends the process.
@@ -28,8 +38,7 @@ export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressi
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 stage "AddressSanitizer build"
-[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DORVI_SANITIZER=fuzz \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVI_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+configure build-asan address -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-asan -j "$jobs"
 
 stage "Whole suite under AddressSanitizer + UndefinedBehaviorSanitizer"
@@ -51,9 +60,14 @@ if grep -aoE "JUCE Assertion failure in [A-Za-z0-9_.]+:[0-9]+|Leaked objects det
     exit 1
 fi
 
+stage "Fuzz targets build"
+targets=(ContainerFuzz BankJsonFuzz StateFuzz SkinFuzz BanksFuzz)
+configure build-fuzz fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+
 stage "Fuzzing"
 seconds="${ORVI_FUZZ_SECONDS:-25}"
-findings=build-asan/fuzz-findings
+findings=build-fuzz/fuzz-findings
 mkdir -p "$findings"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -65,7 +79,7 @@ for pair in ContainerFuzz:containers BankJsonFuzz:bankjson StateFuzz:states Skin
     share="$seconds"
     [ "$name" = BanksFuzz ] && share=$(( (seconds + 1) / 2 ))
     mkdir -p "$work/$name"
-    "build-asan/tests/sanitize/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    "build-fuzz/tests/sanitize/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
         -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
         "$work/$name" "tests/sanitize/corpus/$seeds" 2> "$work/$name.log" || {
         tail -n 60 "$work/$name.log"
@@ -77,8 +91,7 @@ for pair in ContainerFuzz:containers BankJsonFuzz:bankjson StateFuzz:states Skin
 done
 
 stage "ThreadSanitizer build"
-[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DORVI_SANITIZER=thread \
-    -DORVI_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+configure build-tsan thread
 cmake --build build-tsan -j "$jobs" --target banks_tsan presethost_tsan
 stage "Thread tests under ThreadSanitizer"
 build-tsan/tests/sanitize/banks_tsan

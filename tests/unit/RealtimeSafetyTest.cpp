@@ -7,6 +7,14 @@ using namespace enginetest;
 
 TEST (AllocationGuard, CountsAllocationsOnThisThread)
 {
+    // Debug builds make the leak detector's counters on a class's first use,
+    // and the C library may grow its list of exit handlers for them: done
+    // here, before counting, only the buffers' own allocations are counted.
+    {
+        juce::AudioBuffer<float> buffer (1, 1);
+        juce::MemoryBlock block (1);
+    }
+
     AllocationCounter counter;
     auto p = std::make_unique<int> (3);
     std::vector<float> v (100);
