@@ -2,6 +2,7 @@
 #include "engine/StereoBiquad.h"
 #include "editor/OrviEditor.h"
 #include <algorithm>
+#include <cmath>
 
 static_assert (OrviProcessor::numFloatParameters == orv::numFloatParameters);
 
@@ -261,6 +262,12 @@ void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
+
+    // A parameter value that is no finite number (a damaged project file)
+    // would reach the filters, and the next save, as NaN or infinity.
+    for (const auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            return;
 
     // While the tree is replaced, the parameter changes it makes do not mark
     // the current preset as modified.

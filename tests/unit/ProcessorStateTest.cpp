@@ -92,6 +92,14 @@ TEST (ProcessorState, RefusedBlocksChangeNothing)
     auto* digit = std::search (notUtf8Bytes, notUtf8Bytes + notUtf8.getSize(), valueStart, valueStart + 7) + 7;
     ASSERT_LT (digit, notUtf8Bytes + notUtf8.getSize());
     *digit = (char) 0xff;
+    // A value that is not a finite number would reach the filters and the next
+    // save as NaN or infinity.
+    const auto valueText = [] (const char* value)
+    {
+        return juce::String ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"") + value + "\"/></OrviState>";
+    };
+    juce::MemoryBlock nanValue = stateBlockFromText (valueText ("nan"), valueText ("nan").getNumBytesAsUTF8());
+    juce::MemoryBlock hugeValue = stateBlockFromText (valueText ("1e999"), valueText ("1e999").getNumBytesAsUTF8());
     // The length field may hold any byte, '<' included.
     const auto lengthText = stateWithLsGain ("OrviState", 9.0f).paddedRight (' ', 0x13c);
     juce::MemoryBlock tagInLength = stateBlockFromText (lengthText, 0x13c);
@@ -100,7 +108,8 @@ TEST (ProcessorState, RefusedBlocksChangeNothing)
     const Case cases[] = { { "8 bytes", &eightBytes }, { "length 0", &zeroLength }, { "negative length", &negativeLength },
                            { "wrong magic", &wrongMagic }, { "wrong root", &wrongRoot }, { "broken xml", &notXml },
                            { "instruction inside the root", &instruction }, { "cut inside an entity", &cutInEntity },
-                           { "not UTF-8", &notUtf8 } };
+                           { "not UTF-8", &notUtf8 }, { "value not a number", &nanValue },
+                           { "value beyond every float", &hugeValue } };
 
     for (const auto& c : cases)
     {
