@@ -51,36 +51,6 @@ juce::String makePresetEntryName (int index)
 //==============================================================================
 namespace
 {
-// Length of the well-formed UTF-8 sequence at p, 0 when there is none: no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
-size_t validUtf8Length (const unsigned char* p, const unsigned char* end)
-{
-    size_t length = 0;
-    uint32_t value = 0, smallest = 0;
-
-    if (*p < 0x80)                { return 1; }
-    else if ((*p & 0xe0) == 0xc0) { length = 2; value = *p & 0x1fu; smallest = 0x80; }
-    else if ((*p & 0xf0) == 0xe0) { length = 3; value = *p & 0x0fu; smallest = 0x800; }
-    else if ((*p & 0xf8) == 0xf0) { length = 4; value = *p & 0x07u; smallest = 0x10000; }
-    else                          { return 0; }
-
-    if ((size_t) (end - p) < length)
-        return 0;
-
-    for (size_t i = 1; i < length; ++i)
-    {
-        if ((p[i] & 0xc0) != 0x80)
-            return 0;
-
-        value = (value << 6) | (p[i] & 0x3fu);
-    }
-
-    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-        return 0;
-
-    return length;
-}
-
 // Like the framework's one-line JSON, but with characters beyond ASCII kept
 // as raw UTF-8 instead of \u escapes.
 void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)

@@ -115,5 +115,10 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 // processes writing one target never share it.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
-// Entry bytes as UTF-8 text; never reads past the block, whatever it holds.
+// Length of the well-formed UTF-8 sequence at p (p < end), 0 when there is
+// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+size_t validUtf8Length (const unsigned char* p, const unsigned char* end);
+
+// Entry bytes as UTF-8 text, malformed sequences as U+FFFD; never reads past
+// the block, whatever it holds.
 juce::String resourceDataToString (const juce::MemoryBlock& data);

@@ -416,6 +416,27 @@ TEST (ResourceFileHostile, EntriesBeyondTheSizeLimitReadEmpty)
     EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
 }
 
+// Entry text (a signature, JSON) is decoded by the framework, which trusts
+// its UTF-8: a malformed sequence made it copy past the text. Each one is
+// read as U+FFFD; well-formed characters stay.
+TEST (ResourceFileHostile, MalformedUtf8TextReadsAsReplacementCharacters)
+{
+    struct Case { const char* what; std::string bytes; const char* text; };
+    const Case cases[] = {
+        { "cut three-byte sequence at the end", "ab\xe2\x82", "ab\xef\xbf\xbd\xef\xbf\xbd" },
+        { "stray continuation byte", "a\x80" "b", "a\xef\xbf\xbd" "b" },
+        { "lead byte before ASCII", "\xf0" "ab", "\xef\xbf\xbd" "ab" },
+        { "overlong form", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd" },
+        { "well-formed", "\xc3\xa9\xf0\x9f\x8e\x9b", "\xc3\xa9\xf0\x9f\x8e\x9b" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::MemoryBlock block (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (resourceDataToString (block), juce::String::fromUTF8 (c.text)) << c.what;
+    }
+}
+
 TEST (ResourceFileHostile, GarbageGzipGivesWhatDecodes)
 {
     TempFolder dir;
