@@ -62,7 +62,7 @@ namespace orv
         bool initialiseLayout (const GuiSpec& guiSpec);
 
         // Fills the shared skin tables (images with their film-strip geometry,
-        // typeface) from an open skin file, as guiSpec names them.
+        // typeface) from an open skin file, as the layout's GuiSpec names them.
         static void loadSkin (const ResourceFile& skin, const GuiSpec& spec);
 
         virtual void createLayout() = 0;
