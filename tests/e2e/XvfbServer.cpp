@@ -1,5 +1,5 @@
 #include "XvfbServer.h"
-#include <X11/Xlib.h>
+#include "tools/host/WindowManagerAtoms.h"
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -99,12 +99,7 @@ bool XvfbServer::prepareForWindows()
         return false;
     }
 
-    for (auto* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                        "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "_NET_WM_ICON", "_MOTIF_WM_HINTS",
-                        "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_ACTIVE_WINDOW" })
-        XInternAtom (display, atom, False);
-    XSync (display, False);
+    orv::host::createWindowManagerAtoms (display);
     connection = display;
     return true;
 }

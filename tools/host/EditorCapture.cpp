@@ -1,6 +1,6 @@
 #include "EditorCapture.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <X11/Xlib.h>
+#include "WindowManagerAtoms.h"
 #include <X11/Xutil.h>
 #include <set>
 
@@ -60,15 +60,7 @@ namespace orv::host
             return false;
         }
 
-        // JUCE looks these up without creating them; without a window manager they
-        // would not exist and setting window properties with them fails.
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                            "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME", "_NET_WM_ICON", "_MOTIF_WM_HINTS",
-                            "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS" })
-            XInternAtom (display, name, False);
-
-        XSync (display, False);
+        createWindowManagerAtoms (display);
         return true;
     }
 
