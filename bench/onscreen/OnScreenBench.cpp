@@ -114,10 +114,11 @@ struct Screen
         settle (treeArea);
     }
 
-    ScreenSampler::Trial measure (juce::Rectangle<int> area, const std::vector<ScreenSampler::Step>& steps, size_t eventStep = 0)
+    ScreenSampler::Trial measure (juce::Rectangle<int> area, const std::vector<ScreenSampler::Step>& steps,
+                                  size_t eventStep = 0, double settleMs = 300.0)
     {
         sampler().watch (area);
-        return whileHostRuns ([&] { return sampler().measure (steps, eventStep); });
+        return whileHostRuns ([&] { return sampler().measure (steps, eventStep, settleMs); });
     }
 
     onscreen::ScreenLibrary library;
@@ -302,6 +303,31 @@ void halfLaidOutFrames (benchmark::State& state, int banks, int presets, int reb
     state.counters["load1"] = load;
 }
 
+// With ORVI_SCREEN_TRACE set, each key answered after more than 50 ms and
+// the pictures shown meanwhile (the expected ones by key number).
+void traceLateKeys (const std::vector<ScreenSampler::Keystroke>& keys, const std::vector<uint64_t>& expected,
+                    const std::vector<double>& responses, const std::vector<std::pair<double, uint64_t>>& pictures)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("ORVI_SCREEN_TRACE", {}).isEmpty())
+        return;
+    const auto name = [&] (uint64_t hash)
+    {
+        const auto at = std::find (expected.begin(), expected.begin() + 10, hash);
+        return at == expected.begin() + 10 ? juce::String::toHexString ((juce::int64) (hash & 0xffff)) : "#" + juce::String (at - expected.begin());
+    };
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        if (responses[i] >= 0.0 && responses[i] <= 50.0)
+            continue;
+        std::cerr << "key " << i << " (" << keys[i].key << ", #" << i % 10 << ") at " << juce::String (keys[i].atMs, 1)
+                  << " ms answered after " << juce::String (responses[i], 1) << " ms; pictures:";
+        for (const auto& [ms, hash] : pictures)
+            if (ms >= keys[i].atMs - 200.0 && ms <= keys[i].atMs + std::max (responses[i], 0.0) + 200.0)
+                std::cerr << " " << juce::String (ms - keys[i].atMs, 1) << "=" << name (hash);
+        std::cerr << "\n";
+    }
+}
+
 // Typing into the search box ("preset 42", Escape, over and over) at a
 // typist's uneven pace: for each keystroke, the time until the search box
 // shows its text. A key is late when that takes more than a 60 Hz frame.
@@ -315,12 +341,13 @@ void lateKeys (benchmark::State& state, int banks, int presets, int numKeys)
     const auto load = loadAverage();
     for (auto _ : state)
     {
-        // The search box's picture after each key of the cycle.
+        // The search box's picture after each key of the cycle, caret shown:
+        // settled well before the caret's first blink (380 ms after a key).
         screen->search ({});
         std::vector<uint64_t> pictures;
         for (const auto& key : cycle)
         {
-            const auto trial = screen->measure (screen->searchArea, keystroke (key));
+            const auto trial = screen->measure (screen->searchArea, keystroke (key), 0, 100.0);
             pictures.push_back (trial.finalPicture());
         }
         if (std::set<uint64_t> (pictures.begin(), pictures.end()).size() != pictures.size())
@@ -340,7 +367,9 @@ void lateKeys (benchmark::State& state, int banks, int presets, int numKeys)
             at += 20.0 + 160.0 * random.nextDouble();
         }
         sampler().watch (screen->searchArea);
-        auto responses = whileHostRuns ([&] { return sampler().measureResponses (keys, expected, 3); });
+        std::vector<std::pair<double, uint64_t>> shown;
+        auto responses = whileHostRuns ([&] { return sampler().measureResponses (keys, expected, 3, &shown); });
+        traceLateKeys (keys, expected, responses, shown);
 
         const auto frame = 1000.0 / 60.0;
         const auto count = [&] (double over) { return (double) std::count_if (responses.begin(), responses.end(), [&] (double r) { return r < 0.0 || r > over; }); };

@@ -239,8 +239,10 @@ uint64_t ScreenSampler::waitUntilStill (double stillMs, double timeoutMs)
 }
 
 std::vector<double> ScreenSampler::measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
-                                                     int lookahead, double tailMs)
+                                                     int lookahead, std::vector<std::pair<double, uint64_t>>* pictures,
+                                                     double tailMs)
 {
+    uint64_t last = 0;
     jassert (keys.size() == expected.size());
     std::vector<double> sentAt (keys.size(), -1.0), response (keys.size(), -1.0);
     std::vector<std::pair<double, size_t>> releases;
@@ -270,6 +272,9 @@ std::vector<double> ScreenSampler::measureResponses (const std::vector<Keystroke
 
         const auto hash = grab();
         const auto seen = nowMs() - start;
+        if (pictures != nullptr && hash != last)
+            pictures->emplace_back (seen, hash);
+        last = hash;
         for (auto i = firstOpen; i < next; ++i)
         {
             if (response[i] >= 0.0)

@@ -74,8 +74,11 @@ public:
     // press until the screen first shows expected[i] or one of the next
     // `lookahead` expected pictures (a key handled together with the next one
     // is answered when both are painted); -1 when it never was.
+    // `pictures`, when given, receives every change of picture (ms after
+    // the start, hash).
     std::vector<double> measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
-                                          int lookahead, double tailMs = 2000.0);
+                                          int lookahead, std::vector<std::pair<double, uint64_t>>* pictures = nullptr,
+                                          double tailMs = 2000.0);
 
 private:
     void* display = nullptr;
