@@ -13,6 +13,7 @@
 #include "PresetManagerSession.h"
 #include "ScreenLibrary.h"
 #include "ScreenSampler.h"
+#include "StallWatch.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <cmath>
@@ -244,7 +245,9 @@ const char* describe (const ScreenSampler::Trial& trial)
     return nullptr;
 }
 
-// One trial per repetition: event to final picture.
+// One trial per repetition: event to final picture. "stalled" (its mean over
+// the repetitions) is the share of trials during which the machine held the
+// message thread or the X server up (StallWatch).
 void latency (benchmark::State& state, Action action, int banks, int presets)
 {
     auto* screen = screenFor (state, banks, presets);
@@ -254,6 +257,7 @@ void latency (benchmark::State& state, Action action, int banks, int presets)
     const auto load = loadAverage();
     for (auto _ : state)
     {
+        onscreen::StallWatch stalls (XvfbServer::forThisProcess().getPid());
         const auto trial = run (*screen, action);
         if (auto* problem = describe (trial))
         {
@@ -262,6 +266,7 @@ void latency (benchmark::State& state, Action action, int banks, int presets)
         }
         state.SetIterationTime (trial.msToFinal() / 1000.0);
         state.counters["intermediate"] = trial.intermediatePictures();
+        state.counters["stalled"] = stalls.stalledDuring (trial.eventAt, trial.eventAt + trial.msToFinal()) ? 1.0 : 0.0;
     }
     state.counters["load1"] = load;
 }
@@ -303,10 +308,11 @@ void halfLaidOutFrames (benchmark::State& state, int banks, int presets, int reb
     state.counters["load1"] = load;
 }
 
-// With ORVI_SCREEN_TRACE set, each key answered after more than 50 ms and
-// the pictures shown meanwhile (the expected ones by key number).
+// With ORVI_SCREEN_TRACE set, each key answered after more than 50 ms, the
+// pictures shown meanwhile (the expected ones by key number) and whether the
+// machine stalled then.
 void traceLateKeys (const std::vector<ScreenSampler::Keystroke>& keys, const std::vector<uint64_t>& expected,
-                    const std::vector<double>& responses, const std::vector<std::pair<double, uint64_t>>& pictures)
+                    const ScreenSampler::Typing& typing, const onscreen::StallWatch& stalls)
 {
     if (juce::SystemStats::getEnvironmentVariable ("ORVI_SCREEN_TRACE", {}).isEmpty())
         return;
@@ -317,20 +323,23 @@ void traceLateKeys (const std::vector<ScreenSampler::Keystroke>& keys, const std
     };
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        if (responses[i] >= 0.0 && responses[i] <= 50.0)
+        const auto pressed = typing.pressedAt[i], after = typing.answeredAfter[i];
+        if (after >= 0.0 && after <= 50.0)
             continue;
-        std::cerr << "key " << i << " (" << keys[i].key << ", #" << i % 10 << ") at " << juce::String (keys[i].atMs, 1)
-                  << " ms answered after " << juce::String (responses[i], 1) << " ms; pictures:";
-        for (const auto& [ms, hash] : pictures)
-            if (ms >= keys[i].atMs - 200.0 && ms <= keys[i].atMs + std::max (responses[i], 0.0) + 200.0)
-                std::cerr << " " << juce::String (ms - keys[i].atMs, 1) << "=" << name (hash);
+        std::cerr << "key " << i << " (" << keys[i].key << ", #" << i % 10 << ") answered after " << juce::String (after, 1)
+                  << " ms" << (stalls.stalledDuring (pressed, pressed + std::max (after, 0.0)) ? " (machine stalled)" : "") << "; pictures:";
+        for (const auto& [ms, hash] : typing.pictures)
+            if (ms >= pressed - 200.0 && ms <= pressed + std::max (after, 0.0) + 200.0)
+                std::cerr << " " << juce::String (ms - pressed, 1) << "=" << name (hash);
         std::cerr << "\n";
     }
 }
 
 // Typing into the search box ("preset 42", Escape, over and over) at a
 // typist's uneven pace: for each keystroke, the time until the search box
-// shows its text. A key is late when that takes more than a 60 Hz frame.
+// shows its text. A key is late when that takes more than a 60 Hz frame;
+// late keys during which the machine held the message thread up (StallWatch)
+// are counted apart.
 void lateKeys (benchmark::State& state, int banks, int presets, int numKeys)
 {
     auto* screen = screenFor (state, banks, presets);
@@ -367,20 +376,35 @@ void lateKeys (benchmark::State& state, int banks, int presets, int numKeys)
             at += 20.0 + 160.0 * random.nextDouble();
         }
         sampler().watch (screen->searchArea);
-        std::vector<std::pair<double, uint64_t>> shown;
-        auto responses = whileHostRuns ([&] { return sampler().measureResponses (keys, expected, 3, &shown); });
-        traceLateKeys (keys, expected, responses, shown);
+        onscreen::StallWatch stalls (XvfbServer::forThisProcess().getPid());
+        const auto typing = whileHostRuns ([&] { return sampler().measureResponses (keys, expected, 3); });
+        traceLateKeys (keys, expected, typing, stalls);
 
         const auto frame = 1000.0 / 60.0;
-        const auto count = [&] (double over) { return (double) std::count_if (responses.begin(), responses.end(), [&] (double r) { return r < 0.0 || r > over; }); };
+        int late = 0, lateInStall = 0, over50 = 0, unanswered = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const auto after = typing.answeredAfter[i];
+            unanswered += after < 0.0 ? 1 : 0;
+            over50 += after < 0.0 || after > 50.0 ? 1 : 0;
+            if (after < 0.0 || after > frame)
+            {
+                ++late;
+                if (after >= 0.0 && stalls.stalledDuring (typing.pressedAt[i], typing.pressedAt[i] + after))
+                    ++lateInStall;
+            }
+        }
+        auto sorted = typing.answeredAfter;
+        std::sort (sorted.begin(), sorted.end());
         state.counters["keys"] = numKeys;
-        state.counters["late"] = count (frame);
-        state.counters["over_50ms"] = count (50.0);
-        state.counters["unanswered"] = (double) std::count (responses.begin(), responses.end(), -1.0);
-        std::sort (responses.begin(), responses.end());
-        state.counters["max_ms"] = responses.back();
-        state.counters["p90_ms"] = responses[responses.size() * 9 / 10];
-        state.SetIterationTime (responses[responses.size() / 2] / 1000.0);
+        state.counters["late"] = late;
+        state.counters["late_in_stall"] = lateInStall;
+        state.counters["over_50ms"] = over50;
+        state.counters["unanswered"] = unanswered;
+        state.counters["stalls"] = (double) stalls.getNumStalls();
+        state.counters["max_ms"] = sorted.back();
+        state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10];
+        state.SetIterationTime (sorted[sorted.size() / 2] / 1000.0);
     }
     state.counters["load1"] = load;
 }

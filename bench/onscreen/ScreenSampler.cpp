@@ -212,6 +212,7 @@ ScreenSampler::Trial ScreenSampler::measure (const std::vector<Step>& steps, siz
     // its release) have negative times.
     for (auto& change : trial.changes)
         change.first -= eventAt;
+    trial.eventAt = start + eventAt;
     return trial;
 }
 
@@ -238,20 +239,21 @@ uint64_t ScreenSampler::waitUntilStill (double stillMs, double timeoutMs)
     }
 }
 
-std::vector<double> ScreenSampler::measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
-                                                     int lookahead, std::vector<std::pair<double, uint64_t>>* pictures,
-                                                     double tailMs)
+ScreenSampler::Typing ScreenSampler::measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
+                                                      int lookahead, double tailMs)
 {
-    uint64_t last = 0;
     jassert (keys.size() == expected.size());
-    std::vector<double> sentAt (keys.size(), -1.0), response (keys.size(), -1.0);
+    Typing typing;
+    typing.pressedAt.assign (keys.size(), -1.0);
+    typing.answeredAfter.assign (keys.size(), -1.0);
     std::vector<std::pair<double, size_t>> releases;
     size_t next = 0, firstOpen = 0;
+    uint64_t last = 0;
     const auto start = nowMs();
 
     for (double tick = start;; tick += sampleIntervalMs)
     {
-        const auto now = nowMs() - start;
+        const auto now = nowMs();
         for (auto it = releases.begin(); it != releases.end();)
         {
             if (it->first <= now)
@@ -262,37 +264,37 @@ std::vector<double> ScreenSampler::measureResponses (const std::vector<Keystroke
             else
                 ++it;
         }
-        while (next < keys.size() && keys[next].atMs <= now)
+        while (next < keys.size() && start + keys[next].atMs <= now)
         {
-            sentAt[next] = nowMs() - start;
+            typing.pressedAt[next] = nowMs();
             key (keys[next].key, true);
-            releases.emplace_back (sentAt[next] + keyDownMs, next);
+            releases.emplace_back (typing.pressedAt[next] + keyDownMs, next);
             ++next;
         }
 
         const auto hash = grab();
-        const auto seen = nowMs() - start;
-        if (pictures != nullptr && hash != last)
-            pictures->emplace_back (seen, hash);
+        const auto seen = nowMs();
+        if (hash != last)
+            typing.pictures.emplace_back (seen, hash);
         last = hash;
         for (auto i = firstOpen; i < next; ++i)
         {
-            if (response[i] >= 0.0)
+            if (typing.answeredAfter[i] >= 0.0)
                 continue;
             const auto end = std::min (keys.size(), i + 1 + (size_t) lookahead);
             if (std::find (expected.begin() + (long) i, expected.begin() + (long) end, hash) != expected.begin() + (long) end)
-                response[i] = seen - sentAt[i];
+                typing.answeredAfter[i] = seen - typing.pressedAt[i];
         }
-        while (firstOpen < next && response[firstOpen] >= 0.0)
+        while (firstOpen < next && typing.answeredAfter[firstOpen] >= 0.0)
             ++firstOpen;
 
         if (next == keys.size() && releases.empty()
-            && (firstOpen == keys.size() || seen - sentAt.back() > tailMs))
+            && (firstOpen == keys.size() || seen - typing.pressedAt.back() > tailMs))
             break;
 
         tick = std::max (tick, nowMs() - sampleIntervalMs);
         sleepUntilMs (tick + sampleIntervalMs);
     }
-    return response;
+    return typing;
 }
 } // namespace onscreen

@@ -42,6 +42,7 @@ public:
     struct Trial
     {
         uint64_t before = 0;
+        double eventAt = 0.0;   // nowMs() time
         std::vector<std::pair<double, uint64_t>> changes;   // ms after the event, hash
         bool settled = false;   // unchanged for the settle time before the timeout
 
@@ -70,15 +71,21 @@ public:
         juce::String key;
     };
 
-    // Types the keystrokes while watching: for keystroke i, the time from its
-    // press until the screen first shows expected[i] or one of the next
-    // `lookahead` expected pictures (a key handled together with the next one
-    // is answered when both are painted); -1 when it never was.
-    // `pictures`, when given, receives every change of picture (ms after
-    // the start, hash).
-    std::vector<double> measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
-                                          int lookahead, std::vector<std::pair<double, uint64_t>>* pictures = nullptr,
-                                          double tailMs = 2000.0);
+    // What typing showed: for each keystroke, when it was pressed (nowMs()
+    // time) and after how many ms the screen first showed its expected
+    // picture or one of the next `lookahead` ones (a key handled together
+    // with the next one is answered when both are painted), -1 when it never
+    // did; and every change of picture (nowMs() time, hash).
+    struct Typing
+    {
+        std::vector<double> pressedAt, answeredAfter;
+        std::vector<std::pair<double, uint64_t>> pictures;
+    };
+
+    // Types the keystrokes while watching, until every key is answered or
+    // tailMs after the last one.
+    Typing measureResponses (const std::vector<Keystroke>& keys, const std::vector<uint64_t>& expected,
+                             int lookahead, double tailMs = 2000.0);
 
 private:
     void* display = nullptr;

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <poll.h>
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
@@ -36,7 +37,11 @@ void runOnce (Loop loop)
         return;
     }
 
-    const auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    // A host hands the readable descriptors back in an order of its own;
+    // this one takes the last registered first (the X connection before the
+    // message queue).
+    auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+    std::sort (fds.rbegin(), fds.rend());
     std::vector<pollfd> polled;
     for (auto fd : fds)
         polled.push_back ({ fd, POLLIN, 0 });
@@ -217,6 +222,39 @@ TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
     }
     ASSERT_GE (XEventsQueued (display, QueuedAlready), 4) << "the keys did not arrive together: the test tested nothing";
 
+    runUntil (GetParam(), [&] { return order.size() >= 3; });
+    EXPECT_EQ (order.joinIntoString (" "), "a message b");
+}
+
+// The same when the next key arrives after the message was posted: the key
+// must not overtake it, whichever descriptor the loop hands back first.
+TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeAKeyArrivingLater)
+{
+    probe->grabKeyboardFocus();
+    ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
+    settle();
+
+    juce::StringArray order;
+    probe->onKey = [&] (const juce::KeyPress& key)
+    {
+        order.add (juce::String::charToString (key.getTextCharacter()));
+        if (key.getTextCharacter() == 'a')
+            juce::MessageManager::callAsync ([&] { order.add ("message"); });
+    };
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto type = [&] (KeySym sym)
+    {
+        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), True, CurrentTime);
+        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), False, CurrentTime);
+        XSync (own, False);
+        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+        return ::poll (&connection, 1, 2000) == 1;   // arrived, still unread
+    };
+
+    ASSERT_TRUE (type (XK_a));
+    ASSERT_TRUE (runUntil (GetParam(), [&] { return order.size() >= 1; }));
+    ASSERT_TRUE (type (XK_b));
     runUntil (GetParam(), [&] { return order.size() >= 3; });
     EXPECT_EQ (order.joinIntoString (" "), "a message b");
 }
