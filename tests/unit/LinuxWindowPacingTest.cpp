@@ -152,8 +152,38 @@ struct LinuxWindowPacing : ::testing::TestWithParam<Loop>
             runOnce (GetParam());
     }
 
+    // Gives the window the keyboard focus and lets it settle.
+    void focusProbe()
+    {
+        probe->grabKeyboardFocus();
+        ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
+        settle();
+    }
+
+    // Presses and releases a key: a key held down would repeat, and the
+    // repeats would bring new bytes.
+    void type (KeySym sym)
+    {
+        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), True, CurrentTime);
+        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), False, CurrentTime);
+        XSync (own, False);
+    }
+
+    // From now on `order` records each key the window handles and, for the
+    // key "a", the message it posts, when that runs.
+    void recordKeysAndMessages()
+    {
+        probe->onKey = [this] (const juce::KeyPress& key)
+        {
+            order.add (juce::String::charToString (key.getTextCharacter()));
+            if (key.getTextCharacter() == 'a')
+                juce::MessageManager::callAsync ([this] { order.add ("message"); });
+        };
+    }
+
     Display* own = nullptr;
     std::unique_ptr<Probe> probe;
+    juce::StringArray order;
 };
 } // namespace
 
@@ -162,22 +192,14 @@ struct LinuxWindowPacing : ::testing::TestWithParam<Loop>
 // before it must still be handled, not left until more bytes happen to come.
 TEST_P (LinuxWindowPacing, KeyReadAheadBySynchronousRequestIsHandled)
 {
-    probe->grabKeyboardFocus();
-    ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
-    settle();
-
+    ASSERT_NO_FATAL_FAILURE (focusProbe());
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto keycode = XKeysymToKeycode (own, XK_a);
     bool queuedUnseen = false;
 
     // Inside a message callback, as the framework's own requests are made.
     runTurnOf ([&]
     {
-        // Pressed and released: a key held down would repeat, and the repeats
-        // would bring new bytes.
-        XTestFakeKeyEvent (own, keycode, True, CurrentTime);
-        XTestFakeKeyEvent (own, keycode, False, CurrentTime);
-        XSync (own, False);
+        type (XK_a);
         pollfd connection { ConnectionNumber (display), POLLIN, 0 };
         ::poll (&connection, 1, 2000);   // the key has reached the connection
         XSync (display, False);          // and is read ahead into Xlib's queue
@@ -195,26 +217,13 @@ TEST_P (LinuxWindowPacing, KeyReadAheadBySynchronousRequestIsHandled)
 // typed and then cleared away with the text.
 TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
 {
-    probe->grabKeyboardFocus();
-    ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
-    settle();
-
-    juce::StringArray order;
-    probe->onKey = [&] (const juce::KeyPress& key)
-    {
-        order.add (juce::String::charToString (key.getTextCharacter()));
-        if (key.getTextCharacter() == 'a')
-            juce::MessageManager::callAsync ([&] { order.add ("message"); });
-    };
+    ASSERT_NO_FATAL_FAILURE (focusProbe());
+    recordKeysAndMessages();
 
     // Both keys arrive together: all four events wait in Xlib's queue.
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    for (auto sym : { XK_a, XK_b })
-    {
-        XTestFakeKeyEvent (own, XKeysymToKeycode (own, (KeySym) sym), True, CurrentTime);
-        XTestFakeKeyEvent (own, XKeysymToKeycode (own, (KeySym) sym), False, CurrentTime);
-    }
-    XSync (own, False);
+    type (XK_a);
+    type (XK_b);
     for (int waited = 0; waited < 2000 && XEventsQueued (display, QueuedAlready) < 4; waited += 10)
     {
         juce::Thread::sleep (10);
@@ -227,34 +236,28 @@ TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
 }
 
 // The same when the next key arrives after the message was posted: the key
-// must not overtake it, whichever descriptor the loop hands back first.
+// must not overtake it, even when the loop hands back the X connection's
+// descriptor alone, as a host may.
 TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeAKeyArrivingLater)
 {
-    probe->grabKeyboardFocus();
-    ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
-    settle();
+    ASSERT_NO_FATAL_FAILURE (focusProbe());
+    recordKeysAndMessages();
 
-    juce::StringArray order;
-    probe->onKey = [&] (const juce::KeyPress& key)
+    pollfd connection { ConnectionNumber (juce::XWindowSystem::getInstance()->getDisplay()), POLLIN, 0 };
+    const auto handBackConnection = [&]
     {
-        order.add (juce::String::charToString (key.getTextCharacter()));
-        if (key.getTextCharacter() == 'a')
-            juce::MessageManager::callAsync ([&] { order.add ("message"); });
+        ASSERT_EQ (::poll (&connection, 1, 2000), 1) << "the key did not arrive";
+        if (GetParam() == Loop::host)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection.fd);
+        else
+            runOnce (Loop::framework);
     };
 
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto type = [&] (KeySym sym)
-    {
-        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), True, CurrentTime);
-        XTestFakeKeyEvent (own, XKeysymToKeycode (own, sym), False, CurrentTime);
-        XSync (own, False);
-        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
-        return ::poll (&connection, 1, 2000) == 1;   // arrived, still unread
-    };
-
-    ASSERT_TRUE (type (XK_a));
-    ASSERT_TRUE (runUntil (GetParam(), [&] { return order.size() >= 1; }));
-    ASSERT_TRUE (type (XK_b));
+    type (XK_a);
+    ASSERT_NO_FATAL_FAILURE (handBackConnection());
+    ASSERT_EQ (order[0], "a");
+    type (XK_b);
+    ASSERT_NO_FATAL_FAILURE (handBackConnection());
     runUntil (GetParam(), [&] { return order.size() >= 3; });
     EXPECT_EQ (order.joinIntoString (" "), "a message b");
 }
