@@ -13,8 +13,10 @@ find_program(ORVI_PATCH_PROGRAM patch REQUIRED)
 
 file(REMOVE_RECURSE ${orvi_client_stage_dir})
 file(COPY ${orvi_client_source_dir}/VST3 DESTINATION ${orvi_client_stage_dir})
+# No fuzz: a context line that differs means the framework's source is not the
+# one the patch was made for, which must stop the build, not be patched by guess.
 execute_process(
-    COMMAND ${ORVI_PATCH_PROGRAM} --forward --batch --no-backup-if-mismatch -p1 -i ${ORVI_VST3_CLIENT_PATCH}
+    COMMAND ${ORVI_PATCH_PROGRAM} --fuzz=0 --forward --batch --no-backup-if-mismatch -p1 -i ${ORVI_VST3_CLIENT_PATCH}
     WORKING_DIRECTORY ${orvi_client_stage_dir}
     RESULT_VARIABLE orvi_patch_result
     OUTPUT_VARIABLE orvi_patch_output
