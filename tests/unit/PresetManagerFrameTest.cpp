@@ -61,7 +61,7 @@ TEST_F (ManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
     // inside the content shrunk by the 6-pixel margin (no smaller than
     // nothing) without covering another, and below 12 pixels none shows.
     for (const auto size : { Rect (0, 0, 11, 600), Rect (0, 0, 560, 11), Rect (0, 0, 0, 0), Rect (0, 0, 13, 40),
-                             Rect (0, 0, 560, 60) })
+                             Rect (0, 0, 560, 60), Rect (0, 0, 560, 100), Rect (0, 0, 100, 600) })
     {
         manager->setSize (size.getWidth(), size.getHeight());
         const Rect area (6, 6, juce::jmax (0, size.getWidth() - 12), juce::jmax (0, size.getHeight() - 12));
