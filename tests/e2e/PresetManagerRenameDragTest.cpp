@@ -240,9 +240,9 @@ TEST (PresetManagerRenameDrag, ADoubleClickSoonAfterAnEarlierClickLoadsAndNeverR
     ASSERT_GE (betaProgram, 0);
 
     // A click on Alpha, and a second later a double click on it whose presses
-    // lie further apart than a slow second click's rename waited once (350 ms)
-    // but within the framework's double-click time (400 ms). The gesture is
-    // made again, from Beta loaded, until the presses lie that far apart.
+    // lie more than 350 ms apart (a rename that waited no longer would open
+    // first) but within the framework's double-click time (400 ms). The
+    // gesture is made again, from Beta loaded, until the presses lie so.
     bool made = false;
     for (int attempt = 0; attempt < 8 && ! made; ++attempt)
     {
