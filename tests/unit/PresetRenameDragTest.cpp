@@ -723,6 +723,8 @@ TEST_F (RenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
     ASSERT_NE (lead, nullptr);
     const auto before = fileBytes (mineFile());
     const auto row = lead->getItemPosition (true).withHeight (lead->getItemHeight()).getCentre();
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
 
     mouseAt (row, viewtest::leftButton);                          // picks Lead up ...
     mouseAt (row + juce::Point<int> (0, 30), viewtest::leftButton);   // ... and drags it
@@ -738,4 +740,12 @@ TEST_F (RenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
     mouseAt (row, {});                                            // dropped where it was: nothing moves
     viewtest::deliverPendingMessages();
     EXPECT_EQ (fileBytes (mineFile()), before);
+
+    // The drag's picture fades out in a window of its own, which must go
+    // before the windowing system does.
+    for (int i = 0; i < 500 && desktop.getNumComponents() > windowsBefore; ++i)
+    {
+        juce::Thread::sleep (10);
+        viewtest::deliverPendingMessages();
+    }
 }
