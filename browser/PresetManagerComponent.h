@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -154,7 +155,7 @@ public:
     //==========================================================================
     orv::PresetHost& host;
     juce::TextEditor searchBox;
-    juce::TreeView tree;
+    PmTreeView tree;
     juce::Label pathLabel;
     juce::TextEditor pathEditor;
     std::unique_ptr<juce::FileChooser> fileChooser;
