@@ -43,11 +43,14 @@ juce::StringArray temporaryFiles (const juce::File& folder)
     return names;
 }
 
-int modeOf (const juce::File& file)
+juce::String modeOf (const juce::File& file)
 {
     struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? juce::String::formatted ("%04o", info.st_mode & 07777)
+                                                                    : juce::String ("<no file>");
 }
+
+juce::String octal (int mode)   { return juce::String::formatted ("%04o", mode); }
 
 juce::String cannotSave (const juce::File& file, const char* reason)
 {
@@ -101,7 +104,7 @@ TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
 {
     for (const int mode : { 0600, 0640, 0604, 0664 })
     {
-        SCOPED_TRACE (juce::String::formatted ("mode %o", mode));
+        SCOPED_TRACE (octal (mode));
         TempFolder dir;
         const auto target = dir.file ("Bank.orv");
         juce::String error;
@@ -109,7 +112,7 @@ TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
         ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
 
         ASSERT_TRUE (writeResourceFile (target, entries (3, 2), error)) << error;
-        EXPECT_EQ (modeOf (target), mode);
+        EXPECT_EQ (modeOf (target), octal (mode));
     }
 }
 
@@ -120,7 +123,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
     struct Case { int mode; bool replaced; };
     for (const auto& c : { Case { 0444, false }, Case { 0644, true } })
     {
-        SCOPED_TRACE (juce::String::formatted ("mode %o", c.mode));
+        SCOPED_TRACE (octal (c.mode));
         TempFolder dir;
         const auto folder = dir.file ("banks");
         const auto target = folder.getChildFile ("Bank.orv");
@@ -141,7 +144,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
         {
             juce::String writeError;
             EXPECT_EQ (writeResourceFile (target, entries (3, 2), writeError), c.replaced) << writeError;
-            EXPECT_EQ (modeOf (target), c.mode);
+            EXPECT_EQ (modeOf (target), octal (c.mode));
             EXPECT_EQ (temporaryFiles (folder), juce::StringArray());
 
             if (! c.replaced)
@@ -230,12 +233,18 @@ TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
         const auto liveTemporary = folder.getChildFile ("Live." + juce::String (live.processId()) + ".tmp");
         ASSERT_TRUE (liveTemporary.existsAsFile());
 
+        // A file of that live process that it holds no lock on: its process
+        // alone keeps it.
+        const auto quiet = folder.getChildFile ("Quiet." + juce::String (live.processId()) + ".tmp");
+        ASSERT_TRUE (quiet.replaceWithData (halfABank.getData(), halfABank.getSize()));
+
         c.next (folder);
 
         EXPECT_FALSE (stale.exists());
         EXPECT_TRUE (foreign.existsAsFile());
         EXPECT_TRUE (held.existsAsFile());
         EXPECT_TRUE (liveTemporary.existsAsFile());
+        EXPECT_TRUE (quiet.existsAsFile());
 
         // The live writer finishes its save undisturbed.
         EXPECT_TRUE (live.run (1));

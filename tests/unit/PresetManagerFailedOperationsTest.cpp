@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P (EveryOperation, FailedOperation,
                                      + (std::get<1> (param.param) ? "_FileReplaced" : "_WriteFails");
                           });
 //==============================================================================
-// The user folder on a small disk of its own, with one more bank "Zeta" of 45
-// presets that do not compress much.
+// The user folder on a small disk of its own, with one more bank "Zeta" of 30
+// presets that do not compress much (a file of about 10 kB).
 struct ManagerOnAFullDisk : ManagerOperations
 {
     std::optional<ScopedTmpfs> disk;
@@ -105,7 +105,7 @@ struct ManagerOnAFullDisk : ManagerOperations
             GTEST_SKIP() << "needs a small file system of its own: " << disk->whyNot();
 
         juce::StringArray presetNames, presets;
-        for (int i = 0; i < 45; ++i)
+        for (int i = 0; i < 30; ++i)
         {
             presetNames.add ("Z" + juce::String (i));
             const auto noise = bankfiles::randomBytes (200, i);
@@ -133,6 +133,6 @@ TEST_F (ManagerOnAFullDisk, ASaveThatDoesNotFitSaysSoAndKeepsTheBankFile)
     // The bank is still there as its file holds it, in the tree and after a rescan.
     EXPECT_TRUE (rows().contains ("Zeta"));
     banks().refresh();
-    EXPECT_EQ (banks().getNumPresets (bankIndex ("Zeta")), 45);
+    EXPECT_EQ (banks().getNumPresets (bankIndex ("Zeta")), 30);
 }
 } // namespace
