@@ -40,6 +40,14 @@ namespace
 
     std::string pathOf (const juce::File& file)   { return file.getFullPathName().toStdString(); }
 
+    // <name>.<process id>.tmp beside the target: processes writing one
+    // target never share it.
+    juce::File getReplacementFileFor (const juce::File& target)
+    {
+        const auto writer = "." + juce::String (getProcessId()) + temporarySuffix;
+        return target.getParentDirectory().getChildFile (asFolderRelative (target.getFileNameWithoutExtension() + writer));
+    }
+
     // The process id in a name made by getReplacementFileFor, else 0.
     pid_t writerOf (const std::string& name)
     {
@@ -103,12 +111,6 @@ FolderLock::~FolderLock()
 }
 
 //==============================================================================
-juce::File getReplacementFileFor (const juce::File& target)
-{
-    const auto writer = "." + juce::String (getProcessId()) + temporarySuffix;
-    return target.getParentDirectory().getChildFile (asFolderRelative (target.getFileNameWithoutExtension() + writer));
-}
-
 struct FileReplacement::Writer
 {
     explicit Writer (const juce::File& targetFile)
@@ -128,8 +130,8 @@ struct FileReplacement::Writer
             return;
         }
 
-        // Held until the file is gone or moved: tells a stale-file sweep of
-        // another process that this one is still writing it.
+        // Held while the file is written: tells a stale-file sweep of another
+        // process that this one is still at work on it.
         ::flock (fd, LOCK_EX | LOCK_NB);
 
         struct stat existing {};

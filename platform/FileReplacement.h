@@ -80,9 +80,6 @@ namespace orv::platform
         JUCE_DECLARE_NON_COPYABLE (FileReplacement)
     };
 
-    // The temporary file that this process writes a target's replacement to.
-    juce::File getReplacementFileFor (const juce::File& target);
-
     // Removes what replacements left in the folder when their process died
     // (killed while saving): files named <name>.<process id>.tmp whose process
     // is gone, that no process holds open as a replacement, and that hold
