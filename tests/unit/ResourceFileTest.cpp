@@ -598,11 +598,19 @@ TEST (ResourceFileImage, DecodesPngEntriesOnly)
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream (image, png);
 
+    // Pictures in other formats that the framework's own loaders would decode:
+    // a 1 x 1 GIF and the knob as a JPEG.
+    const unsigned char gif[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                  ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, ';' };
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (image, jpeg);
+
     juce::String error;
     auto damaged = png.getMemoryBlock();
     damaged.setSize (damaged.getSize() - 20);
     ASSERT_TRUE (writeResourceFile (dir.file ("GUI.orv"), { input ("knob", png.getMemoryBlock()), input ("junk", bytesOf ("no png")),
-                                                            input ("damaged", damaged) }, error));
+                                                            input ("damaged", damaged), input ("gif", { gif, sizeof (gif) }),
+                                                            input ("jpeg", jpeg.getMemoryBlock()) }, error));
     ResourceFile reader;
     ASSERT_TRUE (reader.open (dir.file ("GUI.orv"), error));
 
@@ -612,5 +620,7 @@ TEST (ResourceFileImage, DecodesPngEntriesOnly)
     EXPECT_EQ (loaded.getPixelAt (1, 1).getARGB(), 0xff102030u);
     EXPECT_TRUE (reader.loadImage ("junk").isNull());
     EXPECT_TRUE (reader.loadImage ("damaged").isNull());
+    EXPECT_TRUE (reader.loadImage ("gif").isNull());
+    EXPECT_TRUE (reader.loadImage ("jpeg").isNull());
     EXPECT_TRUE (reader.loadImage ("missing").isNull());
 }
