@@ -21,8 +21,10 @@ juce::File getModuleFile()
         return moduleFileOverride();
 
     Dl_info info {};
+    // dli_fname is the path the module was loaded by, relative when the host
+    // (or a test runner) gave a relative one.
     if (dladdr (reinterpret_cast<void*> (&moduleAnchor), &info) != 0 && info.dli_fname != nullptr)
-        return juce::File (juce::String::fromUTF8 (info.dli_fname));
+        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (info.dli_fname));
 
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
