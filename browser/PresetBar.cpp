@@ -1,5 +1,6 @@
 #include "browser/PresetBar.h"
 #include "browser/PresetMenu.h"
+#include <string_view>
 
 namespace orv
 {
@@ -8,8 +9,24 @@ juce::String makePresetLabel (const juce::String& presetName, bool modified)
     if (presetName.isEmpty())
         return "(no preset)";
 
-    const auto leaf = presetName.fromLastOccurrenceOf ("/", false, false);
-    return modified ? leaf + " *" : leaf;
+    // A name from a bank file or a saved state may be of any length, and the
+    // face measures and lays out its whole text on every paint and scroll
+    // step: a long leaf name shows its start. The leaf is found from the end
+    // of the text, so a long name costs a pass over it and no copy.
+    const std::string_view name (presetName.toRawUTF8());
+    const auto slash = name.rfind ('/');
+    const juce::CharPointer_UTF8 leafStart (name.data() + (slash == std::string_view::npos ? 0 : slash + 1));
+    auto leafEnd = leafStart;
+
+    for (int i = 0; i < maxLabelLeafLength && ! leafEnd.isEmpty(); ++i)
+        ++leafEnd;
+
+    juce::String label (leafStart, leafEnd);
+
+    if (! leafEnd.isEmpty())
+        label << "...";
+
+    return modified ? label + " *" : label;
 }
 
 PresetBar::PresetBar (ApvtsPresetHost& presetHost)
