@@ -233,22 +233,32 @@ void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     storePresetState (state);
+
+    // The plug-in client passes a host's parameter values on as they come,
+    // NaN included: the framework cannot write such a number as text, and a
+    // restore would refuse it. It is left out, so it restores as the default.
+    for (auto child : state)
+        if (const auto& value = child.getProperty ("value"); value.isDouble() && ! std::isfinite ((double) value))
+            child.removeProperty ("value", nullptr);
+
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
 
     // The tree carries what a restored block and a bank file brought into it
-    // (children beyond the parameters, a name longer than a state may hold),
-    // and a host may have set a parameter to NaN. A block that the restore
-    // refuses would reset every parameter when the project is next opened:
-    // such a state is saved with the parameter values alone.
+    // (children beyond the parameters, a name longer than a state may hold).
+    // A block that the restore refuses would reset every parameter when the
+    // project is next opened: such a state is saved with the parameter
+    // values alone.
     if (readStateBlock (destData.getData(), (int) destData.getSize(), state.getType().toString()) == nullptr)
     {
         juce::ValueTree values (state.getType());
 
-        for (auto* parameter : getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (const auto value = ranged->convertFrom0to1 (ranged->getValue()); std::isfinite (value))
-                    values.appendChild ({ "PARAM", { { "id", ranged->paramID }, { "value", value } } }, nullptr);
+        for (const auto& spec : orv::parameterTable)
+        {
+            const auto& value = state.getChildWithProperty ("id", spec.id).getProperty ("value");
+            if (! value.isVoid())
+                values.appendChild ({ "PARAM", { { "id", spec.id }, { "value", (double) value } } }, nullptr);
+        }
 
         copyXmlToBinary (*values.createXml(), destData);
     }

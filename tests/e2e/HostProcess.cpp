@@ -11,6 +11,8 @@ namespace orv::e2e
     HostRun runHost (const juce::StringArray& arguments, int guardSeconds)
     {
         const juce::TemporaryFile errorFile ("orvi-host-errors");
+        const auto errorPath = errorFile.getFile().getFullPathName();
+        const char* const errorPathText = errorPath.toRawUTF8();
         juce::StringArray command (juce::String (ORVI_HOST_PATH));
         command.addArray (arguments);
         std::vector<char*> argv;
@@ -18,6 +20,8 @@ namespace orv::e2e
             argv.push_back (const_cast<char*> (argument.toRawUTF8()));
         argv.push_back (nullptr);
 
+        // Nothing but system calls between fork and exec: the test process
+        // has other threads, whose locks the child would inherit held.
         const auto parent = ::getpid();
         const auto pid = ::fork();
 
@@ -28,7 +32,7 @@ namespace orv::e2e
             if (::getppid() != parent)
                 ::_exit (126);
             const int quiet = ::open ("/dev/null", O_WRONLY);
-            const int errors = ::open (errorFile.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errors = ::open (errorPathText, O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2 (quiet, 1);
             ::dup2 (errors, 2);
             ::execv (argv[0], argv.data());
