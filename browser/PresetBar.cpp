@@ -57,9 +57,20 @@ std::unique_ptr<SampleBrowserWidget> PresetBar::createWidget()
 void PresetBar::refresh()
 {
     const bool modified = host.dirty.load();
-    const auto label = makePresetLabel (host.getCurrentPresetName(), modified);
+    const auto name = host.getCurrentPresetName();
 
-    if (widget != nullptr && label != lastLabel)
+    // The host hands out the same text for as long as its name stays: the
+    // label, a pass over a name that a bank file may make megabytes long, is
+    // made again only when the text or the mark changed.
+    if (widget == nullptr
+        || (lastLabel.isNotEmpty() && name.getCharPointer() == labelledName.getCharPointer() && modified == labelledModified))
+        return;
+
+    labelledName = name;
+    labelledModified = modified;
+    const auto label = makePresetLabel (name, modified);
+
+    if (label != lastLabel)
     {
         lastLabel = label;
         widget->setText (label);

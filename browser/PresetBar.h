@@ -40,6 +40,8 @@ private:
     juce::Component::SafePointer<SampleBrowserWidget> widget;
     std::unique_ptr<::PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
     juce::String lastLabel;
+    juce::String labelledName;      // the host's text that lastLabel was made from
+    bool labelledModified = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };
