@@ -63,30 +63,37 @@ namespace
     }
     BENCHMARK (BM_PresetLabelOfHugeName)->Unit (benchmark::kMillisecond);
 
-    void BM_PresetBarPollWithHugeName (benchmark::State& state)
+    // The preset bar and its face, with a 50 MB name current.
+    struct BarWithHugeName
     {
         BundleFolders folders;
         OrviProcessor processor;
-        processor.setCurrentPresetByName ("Bank", "Folder/" + juce::String::repeatedString ("n", hugeNameLength));
-        orv::PresetBar bar (processor);
-        const auto widget = bar.createWidget();
+        orv::PresetBar bar { processor };
+        std::unique_ptr<SampleBrowserWidget> widget;
+
+        BarWithHugeName()
+        {
+            processor.setCurrentPresetByName ("Bank", "Folder/" + juce::String::repeatedString ("n", hugeNameLength));
+            widget = bar.createWidget();
+        }
+    };
+
+    void BM_PresetBarPollWithHugeName (benchmark::State& state)
+    {
+        BarWithHugeName b;
         for (auto _ : state)
-            bar.timerCallback();
+            b.bar.timerCallback();
     }
     BENCHMARK (BM_PresetBarPollWithHugeName)->Unit (benchmark::kMicrosecond);
 
     void BM_PresetFacePaintWithHugeName (benchmark::State& state)
     {
-        BundleFolders folders;
-        OrviProcessor processor;
-        processor.setCurrentPresetByName ("Bank", "Folder/" + juce::String::repeatedString ("n", hugeNameLength));
-        orv::PresetBar bar (processor);
-        const auto widget = bar.createWidget();
-        juce::Image canvas (juce::Image::ARGB, widget->getWidth(), widget->getHeight(), true);
+        BarWithHugeName b;
+        juce::Image canvas (juce::Image::ARGB, b.widget->getWidth(), b.widget->getHeight(), true);
         for (auto _ : state)
         {
             juce::Graphics g (canvas);
-            widget->paintEntireComponent (g, false);
+            b.widget->paintEntireComponent (g, false);
         }
     }
     BENCHMARK (BM_PresetFacePaintWithHugeName)->Unit (benchmark::kMicrosecond);

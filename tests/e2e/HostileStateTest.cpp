@@ -152,13 +152,6 @@ namespace
         return cases;
     }
 
-    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
-    {
-        std::vector<float> values;
-        for (auto* p : plugin.getParameters())
-            values.push_back (p->getValue());
-        return values;
-    }
 
     // Equal but for the rounding of values that went through their plain
     // units on the way.
@@ -214,7 +207,7 @@ namespace
         moveEveryParameter (*again);
         juce::String error;
         EXPECT_TRUE (host::restoreStateFile (*again, saved, error)) << error;
-        return valuesOf (*again);
+        return e2e::valuesOf (*again);
     }
 }
 
@@ -228,7 +221,7 @@ TEST (HostileState, AcceptedStateComesBackThroughTheSameSteps)
     ASSERT_NE (expected, nullptr);
     e2e::parameter (*expected, "ls_gain").setValueNotifyingHost (e2e::parameter (*expected, "ls_gain").getValueForText ("6"));
     e2e::parameter (*expected, "byps").setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (sameValues (values, valuesOf (*expected))) << text (values) << " instead of " << text (valuesOf (*expected));
+    EXPECT_TRUE (sameValues (values, e2e::valuesOf (*expected))) << text (values) << " instead of " << text (e2e::valuesOf (*expected));
 }
 
 TEST (HostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)
@@ -236,7 +229,7 @@ TEST (HostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)
     const TempFolder folder;
     auto fresh = e2e::loadOrvi();
     ASSERT_NE (fresh, nullptr);
-    const auto freshValues = valuesOf (*fresh);
+    const auto freshValues = e2e::valuesOf (*fresh);
 
     for (const auto& c : hostileStates())
     {
@@ -266,5 +259,5 @@ TEST (HostileState, StateSavedAfterTheHostSentNaNRestores)
     ASSERT_NE (restored, nullptr);
     moveEveryParameter (*restored);
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_TRUE (sameValues (valuesOf (*restored), valuesOf (*expected))) << text (valuesOf (*restored)) << " instead of " << text (valuesOf (*expected));
+    EXPECT_TRUE (sameValues (e2e::valuesOf (*restored), e2e::valuesOf (*expected))) << text (e2e::valuesOf (*restored)) << " instead of " << text (e2e::valuesOf (*expected));
 }
