@@ -85,9 +85,13 @@ for pair in ContainerFuzz:containers BankJsonFuzz:bankjson StateFuzz:states Skin
     name="${pair%%:*}" seeds="${pair#*:}"
     share="$seconds"
     [ "$name" = BanksFuzz ] && share=$(( (seconds + 1) / 2 ))
+    # A state block is refused beyond 64 KiB of text: the state target's
+    # inputs must reach past that bound.
+    limits=()
+    [ "$name" = StateFuzz ] && limits=(-max_len=70000)
     mkdir -p "$work/$name"
     "build-fuzz/tests/sanitize/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-        -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
+        "${limits[@]}" -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
         "$work/$name" "tests/sanitize/corpus/$seeds" 2> "$work/$name.log" || {
         tail -n 60 "$work/$name.log"
         echo "FAIL: $name found a fault (input kept in $findings/)"
