@@ -4,6 +4,9 @@ PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, co
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
 {
+    const auto& banks = owner->host.getBanks();
+    bankFile = banks.getBankFile (bankIndex);
+    presetId = banks.getPresetId (bankIndex, presetIndex);
 }
 
 PmItem::~PmItem() = default;
@@ -205,5 +208,5 @@ void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
 
 void PmPresetItem::itemDoubleClicked (const juce::MouseEvent&)
 {
-    owner->loadPreset (bankIndex, presetIndex);
+    owner->loadPreset (owner->targetOf (*this));
 }

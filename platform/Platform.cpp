@@ -91,6 +91,14 @@ FileStamp getFileStamp (const juce::File& file)
     return stamp;
 }
 
+bool isWritableFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+        && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+        && file.hasWriteAccess();
+}
+
 FolderLock::FolderLock (const juce::File& folder)
     : handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {

@@ -62,7 +62,34 @@ juce::String displayNameOf (const juce::var& meta, const juce::File& file)
     const auto name = meta["display_name"].toString();
     return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
 }
+
+juce::String quotedBankName (const PresetBank& bank)
+{
+    return "\"" + bank.displayName + "\"";
+}
 } // namespace
+
+//==============================================================================
+void SharedBanks::addListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void SharedBanks::removeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (listener);
+}
+
+void SharedBanks::notifyChanged()
+{
+    ++changeCount;
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto* listener : listeners)
+        listener->bankCollectionChanged();
+}
 
 //==============================================================================
 std::shared_ptr<SharedBanks> SharedBanks::getShared()
@@ -114,6 +141,7 @@ void SharedBanks::rescan (const juce::File& factory, const juce::File& user)
     banks.clear();
     scanFolder (factoryFolder, false);
     scanFolder (userFolder, true);
+    notifyChanged();
 }
 
 void SharedBanks::refresh()
@@ -145,7 +173,7 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
 
         bank->displayName = displayNameOf (meta, file);
         bank->file = file;
-        bank->writable = isUserFolder && file.hasWriteAccess();
+        bank->writable = isUserFolder && platform::isWritableFile (file);
         PresetBank::readMeta (meta, *bank);
         banks.add (std::move (bank));
     }
@@ -204,6 +232,9 @@ juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex)
 //==============================================================================
 bool SharedBanks::reloadBank (PresetBank& bank)
 {
+    // A file made read-only since the scan stays so: the bank follows it.
+    bank.writable = bank.writable && platform::isWritableFile (bank.file);
+
     const auto meta = openBankFile (bank, bank.file, publicKey, false);
 
     if (! meta.isObject())
@@ -214,22 +245,33 @@ bool SharedBanks::reloadBank (PresetBank& bank)
     return true;
 }
 
-bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
+bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset)
 {
     // Named as the user now sees it: the reloaded name, if any.
     const auto reloaded = reloadBank (bank);
-    const auto name = "\"" + bank.displayName + "\"";
+    const auto name = "Bank " + quotedBankName (bank);
 
-    if (reloaded)
+    if (! reloaded)
     {
-        error = "Bank " + name + " was changed on disk by another program and has been reloaded."
-                " Nothing was saved: please try again.";
+        bank.writable = false;
+        error = name + (bank.file.existsAsFile() && ! juce::FileInputStream (bank.file).openedOk()
+                            ? " cannot be read from its file any more."
+                            : " was removed or damaged on disk by another program.")
+              + " Nothing was saved: the bank is now read-only.";
+    }
+    else if (! bank.writable)
+    {
+        error = name + " is read-only: its file cannot be written. Nothing was saved.";
+    }
+    else if (unreadablePreset.isNotEmpty())
+    {
+        error = name + " cannot be saved: its preset \"" + unreadablePreset
+              + "\" cannot be read from the file. Nothing was saved.";
     }
     else
     {
-        bank.writable = false;
-        error = "Bank " + name + " was removed or damaged on disk by another program."
-                " Nothing was saved: the bank is now read-only.";
+        error = name + " was changed on disk by another program and has been reloaded."
+                       " Nothing was saved: please try again.";
     }
 
     return false;
@@ -238,32 +280,60 @@ bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
 bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
 {
     const juce::ScopedLock sl (lock);
+    const auto saved = writeBank (bank, error);
 
+    // Written or not: a refused save reads the bank back from its file.
+    if (banks.contains (&bank))
+        notifyChanged();
+
+    return saved;
+}
+
+bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
+{
     // Other processes replace bank files too. The check that the file is
     // still the one this bank was read from, the reading of its presets and
     // the replacement run under a folder lock that every writer takes; a
     // bank that never came from its file (an export, an import) has nothing
-    // to compare.
+    // to compare. A file made read-only is never replaced, even where the
+    // folder would allow it.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
     const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
-
-    juce::Array<juce::var> contents;
-    for (int i = 0; i < bank.presets.size(); ++i)
-        contents.add (getPresetVar (bank, i));
-
-    // Changed from outside while the presets were read (a program that takes
-    // no lock): what could not be read is not written as lost.
-    if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
+    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+        return refuseSave (bank, error);
 
     juce::Array<ResourceInput> inputs;
     inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (PresetBank::makeMeta (bank))) });
 
-    for (int i = 0; i < contents.size(); ++i)
-        inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
+    // A preset that cannot be decoded goes back into the file as the very
+    // entry that holds it, byte for byte: a save never loses what a user had.
+    // Only a preset whose entry the file lacks altogether is written as null.
+    for (int i = 0; i < bank.presets.size(); ++i)
+    {
+        const auto& preset = bank.presets.getReference (i);
+        const auto entryName = makePresetEntryName (i);
+        const auto content = getPresetVar (bank, i);
+
+        if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
+        {
+            inputs.add ({ entryName, PresetBank::presetEntryType, utf8Bytes (toBankJson (content)) });
+            continue;
+        }
+
+        ResourceInput stored;
+
+        if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
+            return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
+
+        stored.name = entryName;
+        inputs.add (std::move (stored));
+    }
+
+    // Changed from outside while the presets were read (a program that takes
+    // no lock): what could not be read is not written as lost.
+    if (readFromFile && ! bank.resourceFile.isCurrent())
+        return refuseSave (bank, error);
 
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
@@ -364,6 +434,59 @@ juce::StringArray SharedBanks::getFolderNames (int bankIndex) const
     return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->folderNames : juce::StringArray();
 }
 
+int SharedBanks::findBankOfFile (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (file == juce::File())
+        return -1;
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (banks.getUnchecked (i)->file == file)
+            return i;
+
+    // Another path (a link, "..") to a loaded bank's file.
+    const auto stamp = platform::getFileStamp (file);
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (stamp.isSameFileAs (platform::getFileStamp (banks.getUnchecked (i)->file)))
+            return i;
+
+    return -1;
+}
+
+juce::File SharedBanks::getBankFile (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->file : juce::File();
+}
+
+juce::uint64 SharedBanks::getPresetId (int bankIndex, int presetIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return 0;
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    return juce::isPositiveAndBelow (presetIndex, presets.size()) ? presets.getReference (presetIndex).id : 0;
+}
+
+int SharedBanks::findPresetById (int bankIndex, juce::uint64 presetId) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()) || presetId == 0)
+        return -1;
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    for (int i = 0; i < presets.size(); ++i)
+        if (presets.getReference (i).id == presetId)
+            return i;
+
+    return -1;
+}
+
 //==============================================================================
 bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) const
 {
@@ -460,11 +583,25 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
     if (fileName.isEmpty())
         fileName = "UserBank";
 
-    const auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
+    auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
 
     for (int i = 0; i < banks.size(); ++i)
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             return i;
+
+    // A file that is there but not loaded is taken over only when it reads as
+    // a bank: one whose meta entry cannot be read still holds presets, which
+    // the new bank's first save would wipe. The new bank gets a file of its
+    // own beside it, and the damaged one stays as it is.
+    if (file.exists())
+    {
+        PresetBank existing;
+        juce::String ignored;
+
+        if (existing.resourceFile.open (file, ignored)
+             && ! parseBankJson (existing.resourceFile.readEntry (PresetBank::metaEntryName, publicKey)).isObject())
+            file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+    }
 
     if (! file.exists())
     {
@@ -516,6 +653,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         saveBank (*added, ignored);
     }
 
+    notifyChanged();
     return index;
 }
 } // namespace orv

@@ -87,7 +87,8 @@ TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
     EXPECT_EQ (currentPreset(), " / ") << "a stale target loads nothing";
     EXPECT_EQ (changes, 0);
     EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << "the tree was rebuilt";
-    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                  "moved, renamed or deleted meanwhile. Nothing was changed.");
 
     openMenu (mine, 2, "Pads/Lead");
     dialogs.chooseMenuItem (1);
