@@ -20,6 +20,22 @@ namespace orv::e2e
         return std::move (loaded.instance);
     }
 
+    // The plug-in's own state tree ("OrviState") inside a state block the host
+    // saved: the host keeps the component's state as base64 text in its own
+    // XML, and the plug-in client appends its private data after the block.
+    inline std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
+    {
+        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (host == nullptr)
+            return nullptr;
+
+        juce::MemoryBlock component;
+        if (! component.fromBase64Encoding (host->getChildElementAllSubText ("IComponent", {})))
+            return nullptr;
+
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
     inline void prepare (juce::AudioPluginInstance& plugin, int numChannels, double sampleRate, int blockSize)
     {
         juce::String error;

@@ -121,26 +121,44 @@ void XTestInput::typeText (const juce::String& text)
 
 XTestInput::WindowId XTestInput::findWindow (const juce::String& title)
 {
+    const auto all = findWindows (title);
+    return all.empty() ? 0 : all.front();
+}
+
+std::vector<XTestInput::WindowId> XTestInput::findWindows (const juce::String& title)
+{
     auto* d = dpy (display);
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (! XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count))
-        return 0;
+        return {};
 
-    WindowId found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
+    std::vector<WindowId> found;
+    for (unsigned int i = 0; i < count; ++i)
     {
         XTextProperty name {};
         if (XGetWMName (d, children[i], &name) && name.value != nullptr)
         {
             if (juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int) name.nitems) == title)
-                found = children[i];
+                found.push_back (children[i]);
             XFree (name.value);
         }
     }
     if (children != nullptr)
         XFree (children);
     return found;
+}
+
+void XTestInput::moveWindow (WindowId window, juce::Point<int> p)
+{
+    XMoveWindow (dpy (display), window, p.x, p.y);
+    flushAndIdle (eventGap);
+}
+
+void XTestInput::giveFocus (WindowId window)
+{
+    XSetInputFocus (dpy (display), window, RevertToParent, CurrentTime);
+    flushAndIdle (eventGap);
 }
 
 bool XTestInput::isShowing (WindowId window)

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -38,6 +39,13 @@ public:
 
     // The first top-level window with this title, or 0.
     WindowId findWindow (const juce::String& title);
+    // Every top-level window with this title, bottom to top.
+    std::vector<WindowId> findWindows (const juce::String& title);
+    // Where a window manager would put a window the user dragged there.
+    void moveWindow (WindowId window, juce::Point<int> screenPosition);
+    // The keyboard focus a window manager gives the window the user turns to
+    // (the framework's own request can lose against another window's).
+    void giveFocus (WindowId window);
     bool isShowing (WindowId window);
     juce::Rectangle<int> getScreenBounds (WindowId window);
     // A window manager's close button: the WM_DELETE_WINDOW request.
