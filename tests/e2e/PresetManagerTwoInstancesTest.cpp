@@ -246,7 +246,7 @@ TEST_F (PresetManagerTwoInstances, RenameActsOnThePresetItsRowShows)
     hands.pressKey ("Return");
     EXPECT_TRUE (hands.waitUntil ([&] { return presetNamesOf (bank) == juce::StringArray ({ "Renamed", "Charlie" }); }))
         << presetNamesOf (bank).joinIntoString (", ");
-    EXPECT_EQ (gainsOf (bank), juce::StringArray ({ "2", "3" }));
+    EXPECT_EQ (gainsOf (bank).joinIntoString ("|"), "2|3");
 }
 
 // After the second window deleted the first bank, the user of the first
@@ -297,9 +297,9 @@ TEST_F (PresetManagerTwoInstances, DragMovesThePresetItsRowShows)
     // Onto a row of the open bank "Another": the tree takes it as a drop into it.
     first->hands->drag (first->treeRow (5), first->treeRow (2));
     EXPECT_TRUE (first->hands->waitUntil ([&] { return presetNamesOf (another).size() == 2; }));
-    EXPECT_EQ (presetNamesOf (another), juce::StringArray ({ "Keep", "Warm" }));
-    EXPECT_EQ (gainsOf (another), juce::StringArray ({ "1", "2" }));
-    EXPECT_EQ (presetNamesOf (mine), juce::StringArray ({ "Pads/Glass" }));
+    EXPECT_EQ (presetNamesOf (another).joinIntoString ("|"), "Keep|Warm");
+    EXPECT_EQ (gainsOf (another).joinIntoString ("|"), "1|2");
+    EXPECT_EQ (presetNamesOf (mine).joinIntoString ("|"), "Pads/Glass");
 }
 
 // Two banks of one name (a copied bank file): a folder deleted in the first
@@ -323,7 +323,7 @@ TEST_F (PresetManagerTwoInstances, FolderDeletionEmptiesOnlyTheBankItsRowShows)
     EXPECT_TRUE (first->hands->waitUntil ([&] { return presetNamesOf (secondMine).isEmpty(); }))
         << presetNamesOf (secondMine).joinIntoString (", ");
     EXPECT_EQ (bankfiles::entryText (firstMine, PresetBank::metaEntryName), firstMineBefore);
-    EXPECT_EQ (presetNamesOf (firstMine), juce::StringArray ({ "Pads/a" }));
+    EXPECT_EQ (presetNamesOf (firstMine).joinIntoString ("|"), "Pads/a");
 }
 
 // The desktop's file dialog does not block the windows: while it is open,
@@ -353,8 +353,8 @@ TEST_F (PresetManagerTwoInstances, ExportWritesThePresetsChosenWhenItWasPressed)
     const auto sent = outside.file ("Pads.orv");
     fileDialog.choose (sent);
     ASSERT_TRUE (hands.waitUntil ([&] { return sent.existsAsFile(); })) << "nothing was exported";
-    EXPECT_EQ (presetNamesOf (sent), juce::StringArray ({ "Pads/Lead", "Pads/Sub/b" }));
-    EXPECT_EQ (gainsOf (sent), juce::StringArray ({ "2", "3" }));
+    EXPECT_EQ (presetNamesOf (sent).joinIntoString ("|"), "Pads/Lead|Pads/Sub/b");
+    EXPECT_EQ (gainsOf (sent).joinIntoString ("|"), "2|3");
 
     // A chosen preset deleted while the dialog is open: nothing is written,
     // and a box says why. Rows now: Factory, Mine, Pads/, Lead, Sub/, b, ...
