@@ -295,12 +295,12 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // still the one this bank was read from, the reading of its presets and
     // the replacement run under a folder lock that every writer takes; a
     // bank that never came from its file (an export, an import) has nothing
-    // to compare. A file made read-only is never replaced, even where the
-    // folder would allow it.
+    // to compare. A file made read-only since is "changed" too (its status
+    // changed): reading it again finds it read-only, so it is never replaced.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
     const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+    if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseSave (bank, error);
 
     juce::Array<ResourceInput> inputs;

@@ -197,7 +197,7 @@ struct PresetManagerTwoInstances : ::testing::Test
     // last item is empty now.
     static void expectRowEmptied (PresetManagerSession& session, int row)
     {
-        EXPECT_TRUE (session.hands->waitUntil ([&] { return rowIsEmpty (session, row); }, 3000))
+        EXPECT_TRUE (session.hands->waitUntil ([&] { return rowIsEmpty (session, row); }))
             << "row " << row << " of the other window still shows what was there before";
     }
 };
@@ -219,7 +219,7 @@ TEST_F (PresetManagerTwoInstances, ADoubleClickLoadsThePresetItsRowShows)
     expectRowEmptied (*first, 4);
 
     first->hands->doubleClick (first->treeRow (2));
-    EXPECT_TRUE (first->hands->waitUntil ([&] { return currentOf (*first->plugin).preset == "Mine / Two"; }, 3000))
+    EXPECT_TRUE (first->hands->waitUntil ([&] { return currentOf (*first->plugin).preset == "Mine / Two"; }))
         << currentOf (*first->plugin).preset;
     EXPECT_EQ (currentOf (*first->plugin).gain, 2.0);
 }
