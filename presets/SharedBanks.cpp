@@ -67,6 +67,24 @@ juce::String quotedBankName (const PresetBank& bank)
 {
     return "\"" + bank.displayName + "\"";
 }
+
+// The index of the bank's first preset that passes `test`; -1 when none does
+// or the bank index is out of range.
+template <typename Test>
+int firstPresetWhere (const SharedBanks& collection, int bankIndex, Test&& test)
+{
+    const juce::ScopedLock sl (collection.lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, collection.banks.size()))
+        return -1;
+
+    const auto& presets = collection.banks.getUnchecked (bankIndex)->presets;
+    for (int i = 0; i < presets.size(); ++i)
+        if (test (presets.getReference (i)))
+            return i;
+
+    return -1;
+}
 } // namespace
 
 //==============================================================================
@@ -295,12 +313,13 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // still the one this bank was read from, the reading of its presets and
     // the replacement run under a folder lock that every writer takes; a
     // bank that never came from its file (an export, an import) has nothing
-    // to compare. A file made read-only since is "changed" too (its status
-    // changed): reading it again finds it read-only, so it is never replaced.
+    // to compare. A read-only file is never replaced, even where the folder
+    // would allow it: one made read-only since it was read has changed, one
+    // taken over by New Bank may have been read-only from the start.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
     const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && ! bank.resourceFile.isCurrent())
+    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
         return refuseSave (bank, error);
 
     juce::Array<ResourceInput> inputs;
@@ -374,17 +393,7 @@ bool SharedBanks::checkWritable (int bankIndex, juce::String& error) const
 //==============================================================================
 int SharedBanks::findPreset (int bankIndex, const juce::String& name) const
 {
-    const juce::ScopedLock sl (lock);
-
-    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
-        return -1;
-
-    const auto& presets = banks.getUnchecked (bankIndex)->presets;
-    for (int i = 0; i < presets.size(); ++i)
-        if (presets.getReference (i).name == name)
-            return i;
-
-    return -1;
+    return firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.name == name; });
 }
 
 std::pair<int, int> SharedBanks::locatePreset (const juce::String& bankName, const juce::String& presetName) const
@@ -474,17 +483,8 @@ juce::uint64 SharedBanks::getPresetId (int bankIndex, int presetIndex) const
 
 int SharedBanks::findPresetById (int bankIndex, juce::uint64 presetId) const
 {
-    const juce::ScopedLock sl (lock);
-
-    if (! juce::isPositiveAndBelow (bankIndex, banks.size()) || presetId == 0)
-        return -1;
-
-    const auto& presets = banks.getUnchecked (bankIndex)->presets;
-    for (int i = 0; i < presets.size(); ++i)
-        if (presets.getReference (i).id == presetId)
-            return i;
-
-    return -1;
+    return presetId == 0 ? -1
+                         : firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.id == presetId; });
 }
 
 //==============================================================================

@@ -32,20 +32,8 @@ juce::File writeBank (const juce::String& fileName, const juce::String& displayN
     return bankfiles::write (userPresetsFolder().getChildFile (fileName), bankfiles::meta (displayName, presetNames), presets);
 }
 
-juce::var metaOf (const juce::File& bank)
-{
-    return juce::JSON::parse (bankfiles::entryText (bank, PresetBank::metaEntryName));
-}
-
-juce::StringArray presetNamesOf (const juce::File& bank)
-{
-    juce::StringArray names;
-    const auto meta = metaOf (bank);
-    if (auto* list = meta["preset_names"].getArray())
-        for (const auto& name : *list)
-            names.add (name.toString());
-    return names;
-}
+using bankfiles::metaOf;
+using bankfiles::presetNamesOf;
 
 // The "ls_gain" each preset of the file holds, in stored order.
 juce::StringArray gainsOf (const juce::File& bank)

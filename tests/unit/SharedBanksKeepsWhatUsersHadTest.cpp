@@ -119,6 +119,27 @@ TEST_F (Banks, ReadOnlyBankFileIsNeverReplaced)
     }
 }
 
+// New Bank takes over a bank file that another program put into the user
+// folder; when that file is read-only, the first save leaves it as it is.
+TEST_F (Banks, NewBankTakingOverAReadOnlyFileNeverReplacesIt)
+{
+    scan();
+    const auto file = writeSimple (user.getChildFile ("Theirs.orv"), "Theirs", 1);
+    setMode (user, 0777);
+    setMode (file, 0444);
+    const auto before = fileBytes (file);
+
+    juce::String error;
+    const auto index = banks.createUserBank ("Theirs", user, error);
+    ASSERT_GE (index, 0) << error;
+    ASSERT_EQ (banks.banks[index]->file, file);
+    EXPECT_FALSE (banks.addPreset (index, "New", someValues(), error));
+    EXPECT_EQ (error, "Bank \"Theirs\" is read-only: its file cannot be written. Nothing was saved.");
+    EXPECT_EQ (fileBytes (file), before);
+    EXPECT_EQ (modeOf (file), 0444);
+    setMode (file, 0644);
+}
+
 //==============================================================================
 // A file in the user folder whose meta entry was cut short, beside intact
 // presets A = 7 and B = 8: New Bank of its name does not take it over (its
