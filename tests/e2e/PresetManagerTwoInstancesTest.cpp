@@ -138,17 +138,31 @@ struct PresetManagerTwoInstances : ::testing::Test
 
         const auto firstWindow = first->openPresetManager();
         ASSERT_NE (firstWindow, 0u) << "the first manager did not open";
-        first->hands->moveWindow (firstWindow, { 1000, 0 });
+        place (*first, { 1000, 0 });
         const auto secondWindow = second->openPresetManager ({ firstWindow });
         ASSERT_NE (secondWindow, 0u) << "the second manager did not open";
-        second->hands->moveWindow (secondWindow, { 1000, 600 });
-        PresetManagerSession::runLoop (300);
+        place (*second, { 1000, 600 });
 
         for (auto* session : { first.get(), second.get() })
         {
             session->hands->click (session->treeRow (0, 8));
             PresetManagerSession::runLoop (200);
         }
+    }
+
+    // Moves a manager's window out of the editors' way and waits until it is
+    // there: the framework may still be placing the window it just opened.
+    static void place (PresetManagerSession& session, juce::Point<int> position)
+    {
+        auto& hands = *session.hands;
+        EXPECT_TRUE (hands.waitUntil ([&]
+        {
+            if (hands.getScreenBounds (session.managerWindow).getPosition() == position)
+                return true;
+            hands.moveWindow (session.managerWindow, position);
+            return false;
+        })) << "the manager's window stays at " << hands.getScreenBounds (session.managerWindow).toString();
+        PresetManagerSession::runLoop (300);
     }
 
     void TearDown() override
