@@ -4,9 +4,13 @@ PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, co
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
 {
-    const auto& banks = owner->host.getBanks();
-    bankFile = banks.getBankFile (bankIndex);
-    presetId = banks.getPresetId (bankIndex, presetIndex);
+    // Rows are made by rebuildTree, which holds the collection's lock.
+    if (const auto* shown = owner->host.getBanks().banks[bankIndex])
+    {
+        bankFile = shown->file;
+        if (juce::isPositiveAndBelow (presetIndex, shown->presets.size()))
+            presetId = shown->presets.getReference (presetIndex).id;
+    }
 }
 
 PmItem::~PmItem() = default;
