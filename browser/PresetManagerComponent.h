@@ -39,18 +39,51 @@ juce::Font getPresetManagerFont();
 juce::String parentPathOf (const juce::String& path);
 juce::String leafNameOf (const juce::String& path);
 
-// A dragged folder or preset, as read back from its drag description.
+// What a manager operation acts on, taken from a row (or a drag, a menu, a
+// box) when the user chose it and found again when the operation acts: the
+// bank by its file, a folder by its path in that bank, a preset by its
+// identity (PresetItem::id). One that is gone, or no longer carries the name
+// the user saw, is not acted on: the banks may have changed meanwhile in this
+// window or another instance's.
+struct PmTarget
+{
+    int kind = -1;                 // 0 bank, 1 folder, 2 preset
+    juce::File bankFile;
+    juce::String bankName;         // the bank's display name when chosen
+    juce::String name;             // bank: display name; folder: path; preset: full name
+    juce::uint64 presetId = 0;     // presets only
+    int bankIndex = -1;            // where the target was found last
+    int presetIndex = -1;
+};
+
+// What an export writes, taken when the user chose Export: the bank and each
+// of its presets as targets, so that the file holds exactly those presets.
+struct PmExport
+{
+    PmTarget bank;
+    std::vector<PmTarget> presets;
+    juce::String namePrefix, newBankName;
+};
+
+// A dragged folder or preset, as read back from its drag description: where
+// it was when the drag began and the identity that finds it again.
 struct PmDragInfo
 {
     bool isFolder = false;
     int bank = -1;
     int preset = -1;
     juce::String path;
+    juce::File bankFile;
+    juce::uint64 presetId = 0;
+    juce::String name;             // presets: the full name
 };
 
-juce::var makeFolderDragDescription (int bankIndex, const juce::String& path);
-juce::var makePresetDragDescription (int bankIndex, int presetIndex);
+juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile);
+juce::var makePresetDragDescription (int bankIndex, int presetIndex, const juce::File& bankFile,
+                                     juce::uint64 presetId, const juce::String& name);
 bool parseDragInfo (const juce::var& description, PmDragInfo& info);
+
+class BankChangeWatcher;
 
 // The content of the preset-manager window: a search box over a tree of every
 // bank, folder and preset, the path field Save stores under, and the command
@@ -61,7 +94,9 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info);
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
 // loading), PresetManagerRenameDrag.cpp (inline rename, drag and drop),
 // PresetManagerMenuSave.cpp (context menu, save, folders, duplicate, copy),
-// PresetManagerFiles.cpp (import, export, new bank, delete).
+// PresetManagerFiles.cpp (import, export, new bank, delete),
+// PresetManagerTargets.cpp (finding targets again, following the collection's
+// changes and the current preset).
 //
 // The controls and state are public: the tree items, the window and the
 // tests drive them directly.
@@ -103,29 +138,63 @@ public:
     void rebuildTree();
     void addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
                         const juce::StringArray& folders, const juce::String& parentPath);
+    // Loads the preset at these indices now (a target taken from the banks as
+    // they are); the rows and commands load by target.
     void loadPreset (int bankIndex, int presetIndex);
+    void loadPreset (PmTarget preset);
     void updatePathField();
     CurrentNames getCurrentNames();
     void forgetCurrentIfMissing();
     PmItem* selectPreset (int bankIndex, const juce::String& name);
     PmFolderItem* selectFolder (int bankIndex, const juce::String& path);
     PmItem* findBankItem (int bankIndex);
+    PmItem* findPresetItem (int bankIndex, int presetIndex);
+
+    //==========================================================================
+    // Targets, the collection's changes and the current preset
+    PmTarget targetOf (const PmItem& item) const;
+    // A target as the banks are now; kind 0 and 2 take their names from there.
+    PmTarget targetAt (int kind, int bankIndex, int presetIndex, const juce::String& name) const;
+    // Finds the target again and brings its indices up to date; false, with
+    // the reason for the user, when it is gone or changed.
+    bool resolve (PmTarget& target, juce::String& error) const;
+    // resolve; when the target is gone, the tree shows what is there and a
+    // box says why nothing was changed.
+    bool resolveOrRefuse (PmTarget& target);
+    // Rebuilds the tree when the banks changed since it was last built (in
+    // this window or any other, on any thread): the one place the manager
+    // follows the collection. An open rename keeps its row until it ends.
+    void rebuildIfCollectionChanged();
+
+    // The current preset as the item it is, taken before an operation; after
+    // it, the current preset is pointed at that item wherever it is now, or at
+    // its copy when the operation moved it into another bank.
+    struct CurrentItem
+    {
+        juce::File bankFile;
+        juce::uint64 presetId = 0;
+    };
+    CurrentItem takeCurrentItem();
+    void followCurrentItem (const CurrentItem& before, int movedToBank = -1, int movedToPreset = -1);
 
     //==========================================================================
     // Inline rename and drag and drop
     void beginRename (PmItem* item);
     void finishRename (bool commit);
     void applyRename (PmItem* item, const juce::String& newLeafName);
-    // Sets the host's current preset again after a rename or drop: to the
-    // names it had while those still exist, else to the names it followed to.
-    void followCurrentPreset (const CurrentNames& current, const CurrentNames& following);
     bool isDropAllowed (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
     void performDrop (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
+    // The dragged item and the bank or folder row it is dropped on, found
+    // again; false when either is gone.
+    bool resolveDrop (int targetBankIndex, const juce::String& targetPath, const PmDragInfo& info,
+                      PmTarget& source, PmTarget& destination);
 
     //==========================================================================
     // Context menu, save, folders, duplicate and copy
     void showItemMenu (PmItem& item);
-    void handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name, int menuId);
+    // `banksShown` are the banks when the menu opened, by index: the "Copy To"
+    // entries name their bank by that index.
+    void handleItemMenuResult (PmTarget target, const std::vector<PmTarget>& banksShown, int menuId);
     void savePreset (const juce::String& pathText);
     void newFolder();
     void createFolderIn (int bankIndex, const juce::String& parentPath);
@@ -136,21 +205,21 @@ public:
     void importBanks();
     void importFiles (const juce::Array<juce::File>& files);
     void exportSelected();
-    void exportItem (int kind, int bankIndex, int presetIndex, const juce::String& name);
+    void exportItem (PmTarget item);
     // `chosen` is the chooser's result: an empty File when the user cancelled.
-    void finishExport (const juce::File& chosen, int bankIndex, const juce::Array<int>& presetIndices,
-                       const juce::String& namePrefix, const juce::String& newBankName);
-    void writeExport (const juce::File& target, int bankIndex, const juce::Array<int>& presetIndices,
-                      const juce::String& namePrefix, const juce::String& newBankName);
+    void finishExport (const juce::File& chosen, const PmExport& selection);
+    void writeExport (const juce::File& target, PmExport selection);
+    // Finds every exported preset again; false, with the reason, when any is gone.
+    bool resolve (PmExport& selection, juce::String& error) const;
     void newBank();
     void finishNewBank (int result, juce::AlertWindow& dialog);
     void deleteSelected();
-    void confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name);
-    void confirmDeleteFolder (int bankIndex, const juce::String& path);
-    void confirmDeleteBank (int bankIndex, const juce::String& name);
-    void deletePresetConfirmed (int result, int bankIndex, int presetIndex, const juce::String& name);
-    void deleteFolderConfirmed (int result, int bankIndex, const juce::String& path);
-    void deleteBankConfirmed (int result, int bankIndex, const juce::String& name);
+    void confirmDeletePreset (const PmTarget& preset);
+    void confirmDeleteFolder (const PmTarget& folder);
+    void confirmDeleteBank (const PmTarget& bank);
+    void deletePresetConfirmed (int result, PmTarget preset);
+    void deleteFolderConfirmed (int result, PmTarget folder);
+    void deleteBankConfirmed (int result, PmTarget bank);
 
     //==========================================================================
     orv::PresetHost& host;
@@ -176,6 +245,9 @@ public:
     PmItem* pendingRenameItem = nullptr;
     bool rebuilding = false;
     std::function<void()> onChange;
+    juce::uint64 shownChangeCount = 0;   // the collection's change count the tree was built from
+    // Declared last: it stops before anything it calls goes.
+    std::unique_ptr<BankChangeWatcher> changeWatcher;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)

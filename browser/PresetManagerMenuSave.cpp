@@ -82,20 +82,23 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
 {
     item.setSelected (true, true, juce::sendNotification);
 
-    const int kind = item.getKind();
-    const int bankIndex = item.bankIndex;
-    const int presetIndex = kind == 2 ? item.presetIndex : -1;
-    const auto name = item.name;
+    const auto target = targetOf (item);
+    const int kind = target.kind;
     const bool editable = item.editable;
 
+    // "Copy To" names its destination by the bank's index when the menu
+    // opened; the banks may change while it is open.
+    std::vector<PmTarget> banksShown;
     juce::PopupMenu copyTo;
-    if (kind != 0)
     {
         const auto& banks = host.getBanks();
         const juce::ScopedLock sl (banks.lock);
         for (int b = 0; b < banks.banks.size(); ++b)
-            if (b != bankIndex && banks.banks.getUnchecked (b)->writable)
+        {
+            banksShown.push_back (targetAt (0, b, -1, {}));
+            if (kind != 0 && b != target.bankIndex && banks.banks.getUnchecked (b)->writable)
                 copyTo.addItem (copyToFirstId + b, banks.banks.getUnchecked (b)->displayName);
+        }
     }
 
     juce::PopupMenu menu;
@@ -114,31 +117,23 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     menu.addSeparator();
     menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
 
-    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), target, banksShown] (int menuId)
                                           {
                                               if (menuId != 0 && safe != nullptr)
-                                                  safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
+                                                  safe->handleItemMenuResult (target, banksShown, menuId);
                                           });
 }
 
-void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name,
-                                                   int menuId)
+void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::vector<PmTarget>& banksShown, int menuId)
 {
-    auto& banks = host.getBanks();
-
-    // A preset renamed, moved or deleted while the menu was open is dropped.
-    if (kind == 2 && banks.getPresetName (bankIndex, presetIndex) != name)
-    {
-        rebuildTree();
+    // The item may have been renamed, moved or deleted while the menu was open.
+    if (! resolveOrRefuse (target))
         return;
-    }
 
-    const auto itemOfTarget = [&]() -> PmItem*
-    {
-        if (kind == 2) return selectPreset (bankIndex, name);
-        if (kind == 1) return selectFolder (bankIndex, name);
-        return findBankItem (bankIndex);
-    };
+    auto& banks = host.getBanks();
+    const int kind = target.kind;
+    const int bankIndex = target.bankIndex;
+    const auto& name = target.name;
 
     // Duplicate (into the same bank) and copy to another bank: the first free
     // name in the destination, made from the unchanged full name or path.
@@ -148,7 +143,7 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
         if (kind == 2)
         {
             const auto newName = banks.makeUniquePresetName (destBank, name);
-            banks.copyPreset (bankIndex, presetIndex, destBank, newName, error);
+            banks.copyPreset (bankIndex, target.presetIndex, destBank, newName, error);
             rebuildTree();
             selectPreset (destBank, newName);
         }
@@ -166,33 +161,46 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
     {
         case loadId:
             if (kind == 2)
-                loadPreset (bankIndex, presetIndex);
+                loadPreset (target);
             return;
         case renameId:
-            beginRename (itemOfTarget());
+        {
+            // The row to open the editor on, in a tree that shows the banks as they are.
+            rebuildIfCollectionChanged();
+            auto* row = kind == 2 ? findPresetItem (bankIndex, target.presetIndex)
+                      : kind == 1 ? selectFolder (bankIndex, name)
+                                  : findBankItem (bankIndex);
+            if (kind == 2 && row != nullptr)
+                row->setSelected (true, true, juce::sendNotification);
+            beginRename (row);
             return;
+        }
         case duplicateId:
             if (kind != 0)
                 copyInto (bankIndex);
             return;
         case deleteId:
             if (kind == 2)
-                confirmDeletePreset (bankIndex, presetIndex, name);
+                confirmDeletePreset (target);
             else if (kind == 1)
-                confirmDeleteFolder (bankIndex, name);
+                confirmDeleteFolder (target);
             else
-                confirmDeleteBank (bankIndex, name);
+                confirmDeleteBank (target);
             return;
         case newFolderId:
             if (kind != 2)
                 createFolderIn (bankIndex, kind == 1 ? name : juce::String());
             return;
         case exportId:
-            exportItem (kind, bankIndex, presetIndex, name);
+            exportItem (target);
             return;
         default:
-            if (kind != 0 && menuId >= copyToFirstId)
-                copyInto (menuId - copyToFirstId);
+            if (kind != 0 && juce::isPositiveAndBelow (menuId - copyToFirstId, (int) banksShown.size()))
+            {
+                auto destination = banksShown[(size_t) (menuId - copyToFirstId)];
+                if (resolveOrRefuse (destination))
+                    copyInto (destination.bankIndex);
+            }
             return;
     }
 }
@@ -210,11 +218,18 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     auto& banks = host.getBanks();
 
     // The selected item's bank when it is writable; its folder does not
-    // prefix the path.
+    // prefix the path. A bank that went meanwhile is not swapped for another.
     int bankIndex = -1;
     if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
-        if (banks.isBankWritable (selected->bankIndex))
-            bankIndex = selected->bankIndex;
+    {
+        auto bank = targetOf (*selected);
+        bank.kind = 0;
+        bank.name = bank.bankName;
+        if (! resolveOrRefuse (bank))
+            return;
+        if (banks.isBankWritable (bank.bankIndex))
+            bankIndex = bank.bankIndex;
+    }
     if (bankIndex < 0)
         bankIndex = writableBankOrDefault (host);
     if (bankIndex < 0)
@@ -252,9 +267,11 @@ void PresetManagerComponent::newFolder()
     juce::String parent;
     if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
     {
-        bankIndex = selected->bankIndex;
-        const int kind = selected->getKind();
-        parent = kind == 1 ? selected->name : kind == 2 ? parentPathOf (selected->name) : juce::String();
+        auto target = targetOf (*selected);
+        if (! resolveOrRefuse (target))
+            return;
+        bankIndex = target.bankIndex;
+        parent = target.kind == 1 ? target.name : target.kind == 2 ? parentPathOf (target.name) : juce::String();
     }
 
     if (! host.getBanks().isBankWritable (bankIndex))

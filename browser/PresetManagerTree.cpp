@@ -39,6 +39,7 @@ void selectAlone (juce::TreeView& tree, juce::TreeViewItem& item)
 
 void PresetManagerComponent::rebuildTree()
 {
+    shownChangeCount = host.getBanks().getChangeCount();
     finishRename (false);
     stopTimer();
     pendingRenameItem = nullptr;
@@ -163,7 +164,15 @@ void PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
 
 void PresetManagerComponent::loadPreset (int bankIndex, int presetIndex)
 {
-    host.loadPreset (bankIndex, presetIndex);
+    loadPreset (targetAt (2, bankIndex, presetIndex, {}));
+}
+
+void PresetManagerComponent::loadPreset (PmTarget preset)
+{
+    if (! resolveOrRefuse (preset))
+        return;
+
+    host.loadPreset (preset.bankIndex, preset.presetIndex);
     if (onChange)
         onChange();
     updatePathField();
@@ -219,4 +228,10 @@ PmItem* PresetManagerComponent::findBankItem (int bankIndex)
 {
     return findItem<PmItem> (rootItem.get(), [&] (const PmItem& item)
                              { return item.getKind() == 0 && item.getBankIndex() == bankIndex; });
+}
+
+PmItem* PresetManagerComponent::findPresetItem (int bankIndex, int presetIndex)
+{
+    return findItem<PmPresetItem> (rootItem.get(), [&] (const PmPresetItem& item)
+                                   { return item.getBankIndex() == bankIndex && item.presetIndex == presetIndex; });
 }

@@ -4,6 +4,13 @@ PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, co
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
 {
+    // Rows are made by rebuildTree, which holds the collection's lock.
+    if (const auto* shown = owner->host.getBanks().banks[bankIndex])
+    {
+        bankFile = shown->file;
+        if (juce::isPositiveAndBelow (presetIndex, shown->presets.size()))
+            presetId = shown->presets.getReference (presetIndex).id;
+    }
 }
 
 PmItem::~PmItem() = default;
@@ -213,5 +220,5 @@ void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
 
 void PmPresetItem::itemDoubleClicked (const juce::MouseEvent&)
 {
-    owner->loadPreset (bankIndex, presetIndex);
+    owner->loadPreset (owner->targetOf (*this));
 }

@@ -40,6 +40,10 @@ public:
     int presetIndex;   // preset items only
     juce::String name; // bank: display name; folder: full path; preset: full name
     bool editable;     // the bank is writable
+    // What the row shows, as the banks held it when the row was made: its
+    // bank's file and (preset items) the preset's PresetItem::id.
+    juce::File bankFile;
+    juce::uint64 presetId = 0;
 
 protected:
     // The selection fill every kind paints first.

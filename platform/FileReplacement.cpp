@@ -97,6 +97,14 @@ FileStamp getFileStamp (const juce::File& file)
     return stamp;
 }
 
+bool isWritableFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+        && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+        && file.hasWriteAccess();
+}
+
 FolderLock::FolderLock (const juce::File& folder)
     : handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
@@ -140,8 +148,9 @@ struct FileReplacement::Writer
         {
             // Renaming over a file needs only the folder's permission; the
             // file's own says whether the user lets it be changed.
-            if (::access (pathOf (target).c_str(), W_OK) != 0)
-                fail (errno == EROFS ? reasonFor (EROFS) : juce::String ("the file is read-only"));
+            if (! isWritableFile (target))
+                fail (::access (pathOf (target).c_str(), W_OK) != 0 && errno == EROFS ? reasonFor (EROFS)
+                                                                              : juce::String ("the file is read-only"));
             else if (::fchmod (fd, existing.st_mode & 07777) != 0)
                 fail (reasonFor (errno));
         }

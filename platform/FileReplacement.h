@@ -31,6 +31,11 @@ namespace orv::platform
 
     FileStamp getFileStamp (const juce::File& file);
 
+    // A file that may be replaced: this process can write it and it is not
+    // marked read-only (no write permission for anyone). The mark counts for
+    // every process, also one that could write the file anyway (root).
+    bool isWritableFile (const juce::File& file);
+
     // An exclusive lock on a folder for as long as the object lives, taken by
     // every process of this product that replaces a file in the folder, so
     // that one's check-then-replace never interleaves with another's. Waits

@@ -1,5 +1,13 @@
 #pragma once
 #include "presets/ResourceFile.h"
+#include <atomic>
+
+// A number no other preset of this process has had (see PresetItem::id).
+inline juce::uint64 makePresetId() noexcept
+{
+    static std::atomic<juce::uint64> last { 0 };
+    return ++last;
+}
 
 // One preset of a bank: its full name ("/" between folder levels) and the
 // container entry that held it at the last read or write (empty for a preset
@@ -8,6 +16,10 @@ struct PresetItem
 {
     juce::String name;
     juce::String entryName;
+    // Tells this preset from every other one, also from one of the same name,
+    // while it stays in its bank's list: renaming or moving it inside the bank
+    // keeps it; reading the bank again gives new ones. Never stored.
+    juce::uint64 id = makePresetId();
 };
 
 // One bank: one container file holding the meta entry "__PRESET_META__"

@@ -366,6 +366,22 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     return stored;
 }
 
+bool ResourceFile::readStoredEntry (const juce::String& entryName, ResourceInput& stored) const
+{
+    const auto* entry = loaded ? findEntry (entryName) : nullptr;
+
+    if (entry == nullptr)
+        return false;
+
+    auto data = entry->storedSize > 0 ? readStoredData (*entry) : juce::MemoryBlock();
+
+    if (data.getSize() != entry->storedSize || ! isCurrent())
+        return false;
+
+    stored = { entryName, (int) entry->type, std::move (data), true, entry->flags, entry->uncompressedSize };
+    return true;
+}
+
 juce::MemoryBlock ResourceFile::readEntry (const juce::String& entryName, const juce::String& key) const
 {
     if (! loaded)
@@ -537,11 +553,17 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
     for (int i = 0; i < inputs.size(); ++i)
     {
         auto& s = stored[(size_t) i];
+        const auto& input = inputs.getReference (i);
 
-        if (gzipResourceData (inputs.getReference (i).data, s.data))
+        if (input.asStored)
+        {
+            s.data = input.data;
+            s.flags = input.storedFlags;
+        }
+        else if (gzipResourceData (input.data, s.data))
             s.flags = ResourceEntry::compressedFlag;
         else
-            s.data = inputs.getReference (i).data;
+            s.data = input.data;
 
         s.offset = offset;
         offset += s.data.getSize();
@@ -572,7 +594,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
           && writeLittleEndian<uint32_t> (out, s.flags)
           && writeLittleEndian<uint64_t> (out, s.offset)
           && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
-          && writeLittleEndian<uint64_t> (out, (uint64_t) input.data.getSize());
+          && writeLittleEndian<uint64_t> (out, input.asStored ? input.uncompressedSize : (uint64_t) input.data.getSize());
     }
 
     for (size_t i = 0; ok && i < stored.size(); ++i)

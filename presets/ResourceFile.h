@@ -44,12 +44,18 @@ struct ResourceEntry
     bool hasName (const juce::String& wanted) const;
 };
 
-// One entry to be written: its content before compression.
+// One entry to be written: its content before compression, or, marked
+// asStored, an entry copied from another container exactly as it was stored
+// there (its bytes as they lay in the file, its flags and its size before
+// compression), which is written unchanged.
 struct ResourceInput
 {
     juce::String name;
     int type = 0;
     juce::MemoryBlock data;
+    bool asStored = false;
+    uint32_t storedFlags = 0;
+    uint64_t uncompressedSize = 0;
 };
 
 // Reader. Keeps only the entry table in memory; every read opens the file
@@ -70,6 +76,13 @@ public:
     // and when the file is no longer the one whose table was read (its
     // offsets would point into another file's data).
     juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
+
+    // The entry exactly as stored (its bytes neither deciphered nor
+    // decompressed, its type and flags), for writing it again unchanged under
+    // another name; false when there is no such entry or its bytes cannot be
+    // read in full from the file whose table was read.
+    bool readStoredEntry (const juce::String& entryName, ResourceInput& stored) const;
+    bool hasEntry (const juce::String& entryName) const       { return loaded && findEntry (entryName) != nullptr; }
 
     // The entry, read without a key, decoded as PNG; null when that fails.
     juce::Image loadImage (const juce::String& entryName) const;
@@ -110,9 +123,10 @@ juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, cons
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
 
 // Writes a plain container (all entries compressed, none enciphered, no
-// signature) over target in one step, through orv::platform::FileReplacement
-// (a temporary file My_Presets.<pid>.tmp beside it, moved over it once every
-// byte is on disk). A failure leaves target as it was.
+// signature; entries given asStored go in as they were stored) over target in
+// one step, through orv::platform::FileReplacement (a temporary file
+// My_Presets.<pid>.tmp beside it, moved over it once every byte is on disk). A
+// failure leaves target as it was.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
 // Removes the temporary files that container writes in the folder left when

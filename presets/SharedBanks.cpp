@@ -58,7 +58,52 @@ juce::String displayNameOf (const juce::var& meta, const juce::File& file)
     const auto name = meta["display_name"].toString();
     return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
 }
+
+juce::String quotedBankName (const PresetBank& bank)
+{
+    return "\"" + bank.displayName + "\"";
+}
+
+// The index of the bank's first preset that passes `test`; -1 when none does
+// or the bank index is out of range.
+template <typename Test>
+int firstPresetWhere (const SharedBanks& collection, int bankIndex, Test&& test)
+{
+    const juce::ScopedLock sl (collection.lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, collection.banks.size()))
+        return -1;
+
+    const auto& presets = collection.banks.getUnchecked (bankIndex)->presets;
+    for (int i = 0; i < presets.size(); ++i)
+        if (test (presets.getReference (i)))
+            return i;
+
+    return -1;
+}
 } // namespace
+
+//==============================================================================
+void SharedBanks::addListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void SharedBanks::removeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (listener);
+}
+
+void SharedBanks::notifyChanged()
+{
+    ++changeCount;
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto* listener : listeners)
+        listener->bankCollectionChanged();
+}
 
 //==============================================================================
 std::shared_ptr<SharedBanks> SharedBanks::getShared()
@@ -110,6 +155,7 @@ void SharedBanks::rescan (const juce::File& factory, const juce::File& user)
     banks.clear();
     scanFolder (factoryFolder, false);
     scanFolder (userFolder, true);
+    notifyChanged();
 }
 
 void SharedBanks::refresh()
@@ -146,7 +192,7 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
 
         bank->displayName = displayNameOf (meta, file);
         bank->file = file;
-        bank->writable = isUserFolder && file.hasWriteAccess();
+        bank->writable = isUserFolder && platform::isWritableFile (file);
         PresetBank::readMeta (meta, *bank);
         banks.add (std::move (bank));
     }
@@ -205,6 +251,9 @@ juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex)
 //==============================================================================
 bool SharedBanks::reloadBank (PresetBank& bank)
 {
+    // A file made read-only since the scan stays so: the bank follows it.
+    bank.writable = bank.writable && platform::isWritableFile (bank.file);
+
     const auto meta = openBankFile (bank, bank.file, publicKey, false);
 
     if (! meta.isObject())
@@ -215,22 +264,33 @@ bool SharedBanks::reloadBank (PresetBank& bank)
     return true;
 }
 
-bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
+bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset)
 {
     // Named as the user now sees it: the reloaded name, if any.
     const auto reloaded = reloadBank (bank);
-    const auto name = "\"" + bank.displayName + "\"";
+    const auto name = "Bank " + quotedBankName (bank);
 
-    if (reloaded)
+    if (! reloaded)
     {
-        error = "Bank " + name + " was changed on disk by another program and has been reloaded."
-                " Nothing was saved: please try again.";
+        bank.writable = false;
+        error = name + (bank.file.existsAsFile() && ! juce::FileInputStream (bank.file).openedOk()
+                            ? " cannot be read from its file any more."
+                            : " was removed or damaged on disk by another program.")
+              + " Nothing was saved: the bank is now read-only.";
+    }
+    else if (! bank.writable)
+    {
+        error = name + " is read-only: its file cannot be written. Nothing was saved.";
+    }
+    else if (unreadablePreset.isNotEmpty())
+    {
+        error = name + " cannot be saved: its preset \"" + unreadablePreset
+              + "\" cannot be read from the file. Nothing was saved.";
     }
     else
     {
-        bank.writable = false;
-        error = "Bank " + name + " was removed or damaged on disk by another program."
-                " Nothing was saved: the bank is now read-only.";
+        error = name + " was changed on disk by another program and has been reloaded."
+                       " Nothing was saved: please try again.";
     }
 
     return false;
@@ -239,31 +299,60 @@ bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
 bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
 {
     const juce::ScopedLock sl (lock);
+    const auto saved = writeBank (bank, error);
 
+    // Written or not: a refused save reads the bank back from its file.
+    if (banks.contains (&bank))
+        notifyChanged();
+
+    return saved;
+}
+
+bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
+{
     // Other processes replace bank files too. The check that the file is
     // still the one this bank was read from, the reading of its presets and
     // the replacement run under a folder lock that every writer takes; a
     // bank that never came from its file (an export, an import) has nothing
-    // to compare.
+    // to compare. A read-only file is never replaced, even where the folder
+    // would allow it: one made read-only since it was read has changed, one
+    // taken over by New Bank may have been read-only from the start.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
     const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
+    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+        return refuseSave (bank, error);
 
-    juce::Array<juce::var> contents;
+    juce::Array<ResourceInput> inputs { PresetBank::makeMetaInput (bank) };
+
+    // A preset that cannot be decoded goes back into the file as the very
+    // entry that holds it, byte for byte: a save never loses what a user had.
+    // Only a preset whose entry the file lacks altogether is written as null.
     for (int i = 0; i < bank.presets.size(); ++i)
-        contents.add (getPresetVar (bank, i));
+    {
+        const auto& preset = bank.presets.getReference (i);
+        const auto entryName = makePresetEntryName (i);
+        const auto content = getPresetVar (bank, i);
+
+        if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
+        {
+            inputs.add (PresetBank::makePresetInput (i, content));
+            continue;
+        }
+
+        ResourceInput stored;
+
+        if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
+            return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
+
+        stored.name = entryName;
+        inputs.add (std::move (stored));
+    }
 
     // Changed from outside while the presets were read (a program that takes
     // no lock): what could not be read is not written as lost.
     if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
-
-    juce::Array<ResourceInput> inputs { PresetBank::makeMetaInput (bank) };
-
-    for (int i = 0; i < contents.size(); ++i)
-        inputs.add (PresetBank::makePresetInput (i, contents.getReference (i)));
+        return refuseSave (bank, error);
 
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
@@ -304,17 +393,7 @@ bool SharedBanks::checkWritable (int bankIndex, juce::String& error) const
 //==============================================================================
 int SharedBanks::findPreset (int bankIndex, const juce::String& name) const
 {
-    const juce::ScopedLock sl (lock);
-
-    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
-        return -1;
-
-    const auto& presets = banks.getUnchecked (bankIndex)->presets;
-    for (int i = 0; i < presets.size(); ++i)
-        if (presets.getReference (i).name == name)
-            return i;
-
-    return -1;
+    return firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.name == name; });
 }
 
 std::pair<int, int> SharedBanks::locatePreset (const juce::String& bankName, const juce::String& presetName) const
@@ -362,6 +441,50 @@ juce::StringArray SharedBanks::getFolderNames (int bankIndex) const
 {
     const juce::ScopedLock sl (lock);
     return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->folderNames : juce::StringArray();
+}
+
+int SharedBanks::findBankOfFile (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (file == juce::File())
+        return -1;
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (banks.getUnchecked (i)->file == file)
+            return i;
+
+    // Another path (a link, "..") to a loaded bank's file.
+    const auto stamp = platform::getFileStamp (file);
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (stamp.isSameFileAs (platform::getFileStamp (banks.getUnchecked (i)->file)))
+            return i;
+
+    return -1;
+}
+
+juce::File SharedBanks::getBankFile (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->file : juce::File();
+}
+
+juce::uint64 SharedBanks::getPresetId (int bankIndex, int presetIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return 0;
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    return juce::isPositiveAndBelow (presetIndex, presets.size()) ? presets.getReference (presetIndex).id : 0;
+}
+
+int SharedBanks::findPresetById (int bankIndex, juce::uint64 presetId) const
+{
+    return presetId == 0 ? -1
+                         : firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.id == presetId; });
 }
 
 //==============================================================================
@@ -460,11 +583,25 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
     if (fileName.isEmpty())
         fileName = "UserBank";
 
-    const auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
+    auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
 
     for (int i = 0; i < banks.size(); ++i)
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             return i;
+
+    // A file that is there but not loaded is taken over only when it reads as
+    // a bank: one whose meta entry cannot be read still holds presets, which
+    // the new bank's first save would wipe. The new bank gets a file of its
+    // own beside it, and the damaged one stays as it is.
+    if (file.exists())
+    {
+        PresetBank existing;
+        juce::String ignored;
+
+        if (existing.resourceFile.open (file, ignored)
+             && ! parseBankJson (existing.resourceFile.readEntry (PresetBank::metaEntryName, publicKey)).isObject())
+            file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+    }
 
     if (! file.exists())
     {
@@ -515,6 +652,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         saveBank (*added, ignored);
     }
 
+    notifyChanged();
     return index;
 }
 } // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
 #include "presets/PresetBank.h"
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,22 @@ public:
     // hand-out keeps only a weak pointer: the collection dies with its last
     // holder.
     static std::shared_ptr<SharedBanks> getShared();
+
+    //==========================================================================
+    // Change notification: every change of the banks (the list, a bank's name,
+    // presets or folders, also a bank read again after a refused save) counts
+    // once and is told to every listener, on the thread that made it and with
+    // the collection's lock held. A listener only takes note (posts a message,
+    // say): it never calls back into the collection or touches a window there.
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void bankCollectionChanged() = 0;
+    };
+
+    void addListener (Listener*);
+    void removeListener (Listener*);   // no call reaches the listener once this returns
+    juce::uint64 getChangeCount() const noexcept   { return changeCount.load(); }
 
     //==========================================================================
     // Start-up and scanning
@@ -53,6 +70,14 @@ public:
     bool isBankWritable (int bankIndex) const;
     juce::String getBankName (int bankIndex) const;
     juce::StringArray getFolderNames (int bankIndex) const;
+
+    // Identities that stay put while other banks and presets come and go: a
+    // bank by its file (the same path, or another path to the same file), a
+    // preset by its PresetItem::id. -1, an empty File or 0 for none.
+    int findBankOfFile (const juce::File& file) const;
+    juce::File getBankFile (int bankIndex) const;
+    juce::uint64 getPresetId (int bankIndex, int presetIndex) const;
+    int findPresetById (int bankIndex, juce::uint64 presetId) const;
 
     //==========================================================================
     // Unique names ("Name", else "Name 2", "Name 3", ...; case-sensitive)
@@ -85,6 +110,9 @@ public:
     bool exportPresets (int bankIndex, const juce::Array<int>& presetIndices, const juce::String& namePrefix,
                         const juce::String& newBankName, const juce::File& targetFile, juce::String& error);
     juce::Array<int> getPresetsInFolder (int bankIndex, const juce::String& folderPath) const;
+    // Whether an export may write this file: not a loaded bank's file (by any
+    // path) and not a read-only file; else false with the reason.
+    bool checkExportTarget (const juce::File& targetFile, juce::String& error) const;
 
     //==========================================================================
     // User bank creation: index of the new (or already loaded) bank, or -1.
@@ -103,15 +131,26 @@ public:
     juce::CriticalSection lock;
 
 private:
+    void notifyChanged();
+
+    // saveBank without the change notification.
+    bool writeBank (PresetBank& bank, juce::String& error);
+
     // Reads a bank again as its file now is (names, presets and folders;
-    // nothing cached). False, the bank unchanged, when the file is no longer
-    // a readable bank.
+    // nothing cached) and checks again that the file may be written. False,
+    // the bank's lists unchanged, when the file is no longer a readable bank.
     bool reloadBank (PresetBank& bank);
 
-    // The answer to a save whose file was changed behind the collection's
-    // back: the bank is reloaded (or made read-only when it cannot be) and
-    // nothing is written, so no other program's change is overwritten.
-    bool refuseChangedBank (PresetBank& bank, juce::String& error);
+    // The answer to a save that must not write: the file was changed behind
+    // the collection's back or made read-only, or a preset that cannot be
+    // decoded cannot be copied from it either (unreadablePreset names it).
+    // The bank is read again from its file (or made read-only when it cannot
+    // be), nothing is written, and the message says which of these it was.
+    bool refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset = {});
+
+    std::atomic<juce::uint64> changeCount { 0 };
+    juce::CriticalSection listenerLock;   // taken after `lock`, never before
+    juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (SharedBanks)
 };

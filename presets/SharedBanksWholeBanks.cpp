@@ -55,6 +55,7 @@ bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
     }
 
     banks.remove (bankIndex);
+    notifyChanged();
     return true;
 }
 
@@ -175,6 +176,7 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         return -1;
 
     banks.add (imported.release());
+    notifyChanged();
     return banks.size() - 1;
 }
 
@@ -243,20 +245,31 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     }
 
     // Writing over a loaded bank's file would leave that bank's reader and
-    // cache describing a file that no longer exists. The file is the same
-    // when it is the same inode, whatever path (links, "..") leads to it.
-    const auto target = platform::getFileStamp (targetFile);
-
-    for (auto* loaded : banks)
-    {
-        if (loaded->file == targetFile || target.isSameFileAs (platform::getFileStamp (loaded->file)))
-        {
-            error = "Cannot export over the loaded bank " + quoted (loaded->displayName) + ".";
-            return false;
-        }
-    }
+    // cache describing a file that no longer exists; a file made read-only
+    // is never replaced.
+    if (! checkExportTarget (targetFile, error))
+        return false;
 
     return writeNewBank (exported, std::move (entries), error);
+}
+
+bool SharedBanks::checkExportTarget (const juce::File& targetFile, juce::String& error) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (const auto loaded = findBankOfFile (targetFile); loaded >= 0)
+    {
+        error = "Cannot export over the loaded bank " + quoted (banks[loaded]->displayName) + ".";
+        return false;
+    }
+
+    if (targetFile.exists() && ! platform::isWritableFile (targetFile))
+    {
+        error = "Cannot export over " + quoted (targetFile.getFullPathName()) + ": the file is read-only.";
+        return false;
+    }
+
+    return true;
 }
 
 juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::String& folderPath) const

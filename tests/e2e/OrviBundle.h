@@ -3,6 +3,7 @@
 // through the project's own VST3 hosting code.
 #include <gtest/gtest.h>
 #include "AudioRender.h"
+#include "HostState.h"
 #include "ParameterAccess.h"
 #include "PluginLoader.h"
 #include <cmath>
@@ -19,6 +20,14 @@ namespace orv::e2e
         auto loaded = host::loadPlugin (bundleFile(), sampleRate, blockSize, error);
         EXPECT_NE (loaded.instance, nullptr) << error;
         return std::move (loaded.instance);
+    }
+
+    // The plug-in's own state tree ("OrviState") inside a state block the host
+    // saved.
+    inline std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
+    {
+        const auto component = componentStateIn (hostState);
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     }
 
     inline void prepare (juce::AudioPluginInstance& plugin, int numChannels, double sampleRate, int blockSize)

@@ -43,20 +43,8 @@ juce::File writeCrateBanks()
     return writeUserBank ("CrateA.orv", "Crate A", { "Lead", "Pads/Warm", "Pads/Soft" });
 }
 
-juce::var metaOf (const juce::File& bank)
-{
-    return juce::JSON::parse (bankfiles::entryText (bank, PresetBank::metaEntryName));
-}
-
-juce::StringArray presetNamesOf (const juce::File& bank)
-{
-    juce::StringArray names;
-    const auto meta = metaOf (bank);
-    if (auto* list = meta["preset_names"].getArray())
-        for (const auto& name : *list)
-            names.add (name.toString());
-    return names;
-}
+using bankfiles::metaOf;
+using bankfiles::presetNamesOf;
 
 juce::File factoryBankFile()
 {

@@ -6,6 +6,8 @@
 #include "XTestInput.h"
 #include "XvfbServer.h"
 #include "EditorCapture.h"
+#include <algorithm>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -22,8 +24,9 @@ public:
     static constexpr int treeTop = 35, rowHeight = 20;
 
     // Starts (once per process) the X server, loads the bundle and opens its
-    // editor with its top left corner at `editorPosition` on the screen. Check
-    // isReady() before use; getError() says what failed.
+    // editor with its top-left corner at editorPosition. Check isReady()
+    // before use; getError() says what failed. Several sessions are several
+    // plug-in instances in one host.
     explicit PresetManagerSession (juce::Point<int> editorPosition = {})
     {
         auto& server = XvfbServer::forThisProcess();
@@ -81,23 +84,27 @@ public:
     // A point of the editor, on the screen.
     juce::Point<int> inEditor (juce::Point<int> local) { return hands->getScreenBounds (editorWindow).getPosition() + local; }
 
-    // Clicks "P" and waits for the manager's window to show; 0 when it does not.
-    XTestInput::WindowId openPresetManager()
+    // Clicks "P" and waits for the manager's window to show; 0 when it does
+    // not. The windows in `others` (other instances' managers) are not it.
+    XTestInput::WindowId openPresetManager (const std::vector<XTestInput::WindowId>& others = {})
     {
         hands->click (inEditor (presetManagerButton));
-        return waitForPresetManager();
+        return waitForPresetManager (others);
     }
 
     // Waits for the manager's window to show; 0 when it does not.
-    XTestInput::WindowId waitForPresetManager()
+    XTestInput::WindowId waitForPresetManager (const std::vector<XTestInput::WindowId>& others = {})
     {
         XTestInput::WindowId window = 0;
         hands->waitUntil ([&]
         {
-            window = hands->findWindow ("Preset Manager");
-            return window != 0 && hands->isShowing (window);
+            window = 0;
+            for (const auto candidate : hands->findWindows ("Preset Manager"))
+                if (std::find (others.begin(), others.end(), candidate) == others.end() && hands->isShowing (candidate))
+                    window = candidate;
+            return window != 0;
         });
-        managerWindow = hands->isShowing (window) ? window : 0;
+        managerWindow = window;
         return managerWindow;
     }
 

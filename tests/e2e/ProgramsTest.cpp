@@ -43,14 +43,6 @@ namespace
         return p.getText (p.getValue(), 64);
     }
 
-    // The plug-in's own state block inside what the host stores (the plug-in
-    // client appends its private data after the block).
-    std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
-    {
-        const auto component = e2e::componentStateIn (hostState);
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-    }
-
     // The host queues parameter changes (the program change among them) for
     // the plug-in's controller until its dispatcher flushes them, which a
     // state save does at once.
@@ -86,7 +78,7 @@ TEST (Programs, FactoryPresetsAreListedAndApplied)
     plugin->setCurrentProgram (4);                      // Drums/Kick Punch
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Drums/Kick Punch");
     EXPECT_FALSE (xml->getBoolAttribute ("presetDirty"));
@@ -115,7 +107,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetBank"), "Factory");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
@@ -131,7 +123,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
     // The restored instance saves the same preset, still modified.
     juce::MemoryBlock savedAgain;
     second->getStateInformation (savedAgain);
-    const auto again = orviState (savedAgain);
+    const auto again = e2e::orviState (savedAgain);
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
     EXPECT_TRUE (again->getBoolAttribute ("presetDirty"));
@@ -167,7 +159,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 
         juce::MemoryBlock saved;
         plugin->getStateInformation (saved);
-        const auto xml = orviState (saved);
+        const auto xml = e2e::orviState (saved);
         ASSERT_NE (xml, nullptr);
         const auto expectedName = plugin->getProgramName (index).fromFirstOccurrenceOf (" / ", false, false);
         EXPECT_EQ (xml->getStringAttribute ("presetName"), expectedName);
@@ -180,7 +172,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
     processBlocks (1);
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->getBoolAttribute ("presetDirty"));
 }
@@ -220,7 +212,7 @@ TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
 
             juce::MemoryBlock savedAgain;
             second->getStateInformation (savedAgain);
-            const auto xml = orviState (savedAgain);
+            const auto xml = e2e::orviState (savedAgain);
             ASSERT_NE (xml, nullptr);
             EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
             EXPECT_EQ (xml->getBoolAttribute ("presetDirty"), modified);

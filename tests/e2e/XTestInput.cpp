@@ -173,6 +173,18 @@ juce::Array<XTestInput::WindowId> XTestInput::findWindows (const juce::String& t
     return found;
 }
 
+void XTestInput::moveWindow (WindowId window, juce::Point<int> p)
+{
+    XMoveWindow (dpy (display), window, p.x, p.y);
+    flushAndIdle (eventGap);
+}
+
+void XTestInput::giveFocus (WindowId window)
+{
+    XSetInputFocus (dpy (display), window, RevertToParent, CurrentTime);
+    flushAndIdle (eventGap);
+}
+
 bool XTestInput::isShowing (WindowId window)
 {
     XWindowAttributes attributes {};

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -44,6 +45,11 @@ public:
     WindowId findWindow (const juce::String& title);
     // Every top-level window with this title, bottom to top.
     juce::Array<WindowId> findWindows (const juce::String& title);
+    // Where a window manager would put a window the user dragged there.
+    void moveWindow (WindowId window, juce::Point<int> screenPosition);
+    // The keyboard focus a window manager gives the window the user turns to
+    // (the framework's own request can lose against another window's).
+    void giveFocus (WindowId window);
     bool isShowing (WindowId window);
     // How many top-level windows are showing (a drag image is one).
     int countShowingWindows();

@@ -134,4 +134,20 @@ inline juce::String entryText (const juce::File& file, const juce::String& entry
         return "<" + error + ">";
     return resourceDataToString (reader.readEntry (entryName, {}));
 }
+
+// A bank file's meta entry as it lies on disk, and the preset names it lists.
+inline juce::var metaOf (const juce::File& bank)
+{
+    return juce::JSON::parse (entryText (bank, PresetBank::metaEntryName));
+}
+
+inline juce::StringArray presetNamesOf (const juce::File& bank)
+{
+    juce::StringArray names;
+    const auto meta = metaOf (bank);
+    if (auto* list = meta["preset_names"].getArray())
+        for (const auto& name : *list)
+            names.add (name.toString());
+    return names;
+}
 } // namespace bankfiles

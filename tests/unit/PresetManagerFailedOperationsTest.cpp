@@ -22,6 +22,14 @@ void renameTo (ManagerOperations& t, PmItem* item, const juce::String& text)
     t.manager->finishRename (true);
 }
 
+// What dragging the row of a bank's preset or folder hands over.
+juce::var dragOf (ManagerOperations& t, const char* bank, int kind, const char* name)
+{
+    auto* row = t.itemNamed (bank, kind, name);
+    EXPECT_NE (row, nullptr) << name;
+    return row != nullptr ? row->getDragSourceDescription() : juce::var();
+}
+
 void fromMenu (ManagerOperations& t, PmItem* item, int menuId)
 {
     ASSERT_NE (item, nullptr);
@@ -39,11 +47,11 @@ const Operation operations[] = {
     { "RenamePreset",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 2, "Lead"), "Renamed"); } },
     { "RenameFolder",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 1, "Pads"), "Renamed"); } },
     { "RenameBank",       [] (auto& t) { renameTo (t, t.manager->findBankItem (mine), "Renamed"); } },
-    { "DropPresetInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", makePresetDragDescription (mine, 0)); } },
-    { "DropFolderInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", makeFolderDragDescription (mine, "Pads")); } },
-    { "MovePresetOut",    [] (auto& t) { t.manager->performDrop (other, "", makePresetDragDescription (mine, 0)); } },
-    { "MoveFolderOut",    [] (auto& t) { t.manager->performDrop (other, "", makeFolderDragDescription (mine, "Pads")); } },
-    { "MovePresetIn",     [] (auto& t) { t.manager->performDrop (mine, "", makePresetDragDescription (other, 0)); } },
+    { "DropPresetInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", 2, "Lead")); } },
+    { "DropFolderInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", 1, "Pads")); } },
+    { "MovePresetOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", 2, "Lead")); } },
+    { "MoveFolderOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", 1, "Pads")); } },
+    { "MovePresetIn",     [] (auto& t) { t.manager->performDrop (mine, "", dragOf (t, "Other", 2, "Keep")); } },
     { "Duplicate",        [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), duplicateId); } },
     { "CopyIn",           [] (auto& t) { fromMenu (t, t.itemNamed ("Other", 2, "Keep"), 100 + mine); } },
     { "DeletePreset",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), deleteId); t.dialogs.answerLastBox (1); } },

@@ -8,8 +8,9 @@ namespace
 {
 constexpr int importFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                           | juce::FileBrowserComponent::canSelectMultipleItems;
-constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                          | juce::FileBrowserComponent::warnAboutOverwriting;
+// The manager asks about replacing a file itself, after checking that it may
+// be replaced at all: the chooser does not ask first.
+constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
 struct Files : ManagerOperations
 {
@@ -133,7 +134,7 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
         EXPECT_EQ (request.start, orv::platform::getDocumentsFolder().getChildFile (c.proposed)) << c.name;
         EXPECT_EQ (request.pattern, "*.orv");
         EXPECT_EQ (request.flags, exportFlags);
-        EXPECT_EQ (request.flags, 134);
+        EXPECT_EQ (request.flags, 6);
 
         dialogs.chooseFiles ({ outside.file (c.chosen) });
         const auto written = banktest::readDiskBank (outside.file (c.written));
@@ -193,10 +194,11 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     dialogs.answerLastBox (1);
     EXPECT_EQ (banktest::readDiskBank (target).presetNames, names ({ "Lead" }));
 
-    // Chosen with its extension, the chooser's own warning was the question.
+    // Chosen with its extension, the manager asks all the same.
     manager->exportSelected();
     dialogs.chooseFiles ({ target });
-    EXPECT_EQ (dialogs.boxes.size(), 2u);
+    ASSERT_EQ (dialogs.boxes.size(), 3u);
+    EXPECT_EQ (dialogs.boxes.back().title, "File already exists");
 }
 
 TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
@@ -208,6 +210,7 @@ TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
     select (mine, 2, "Lead");
     manager->exportSelected();
     dialogs.chooseFiles ({ target });
+    dialogs.answerLastBox (1);   // overwrite
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Export failed|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
     EXPECT_EQ (target.loadFileAsString(), "previous");
@@ -392,7 +395,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 
 TEST_F (Files, FolderCountHoldsSubFoldersButNotLookalikes)
 {
-    manager->confirmDeleteFolder (mine, "Pads");
+    manager->confirmDeleteFolder (manager->targetAt (1, mine, -1, "Pads"));
     EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
 }
 
@@ -417,6 +420,9 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     dialogs.answerLastBox (1);
     EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
     EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                  "moved, renamed or deleted meanwhile. Nothing was changed.");
+    dialogs.boxes.clear();
 
     // Another bank takes the index of the bank, folder or preset confirmed:
     // Other, which also has a folder "Pads" and now a first preset "Lead", is
@@ -427,18 +433,22 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     manager->deleteSelected();
     select (mine, 0, "Mine");
     manager->deleteSelected();
+    std::vector<std::function<void (int)>> answers;
+    for (auto& box : dialogs.boxes)
+        answers.push_back (std::move (box.onResult));
+    dialogs.boxes.clear();
     ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
     const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
-    for (int box = 0; box < 3; ++box)
-    {
-        dialogs.answerLastBox (1);
-        dialogs.boxes.pop_back();
-    }
+    for (auto& answer : answers)
+        answer (1);
     EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
-    EXPECT_EQ (dialogs.boxes.size(), 1u) << dialogs.lastBox();
+    ASSERT_EQ (dialogs.boxes.size(), 3u);
+    for (const auto& box : dialogs.boxes)
+        EXPECT_EQ (box.describe(), "warning|Preset Manager|Bank \"Mine\" is no longer there: it was deleted, renamed "
+                                   "or read again meanwhile. Nothing was changed.");
 }
 
 TEST_F (Files, DeletingTheCurrentPresetForgetsIt)

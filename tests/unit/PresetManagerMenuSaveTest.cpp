@@ -87,7 +87,8 @@ TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
     EXPECT_EQ (currentPreset(), " / ") << "a stale target loads nothing";
     EXPECT_EQ (changes, 0);
     EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << "the tree was rebuilt";
-    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                  "moved, renamed or deleted meanwhile. Nothing was changed.");
 
     openMenu (mine, 2, "Pads/Lead");
     dialogs.chooseMenuItem (1);
@@ -114,7 +115,10 @@ TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
         dialogs.chooseMenuItem (c.menuId);
         EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
         EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
-        EXPECT_TRUE (dialogs.boxes.empty()) << c.entry << ": " << dialogs.lastBox();
+        ASSERT_EQ (dialogs.boxes.size(), 1u) << c.entry;
+        EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                      "moved, renamed or deleted meanwhile. Nothing was changed.") << c.entry;
+        dialogs.boxes.clear();
         EXPECT_TRUE (dialogs.choosers.empty()) << c.entry;
         EXPECT_EQ (manager->renameEditor, nullptr) << c.entry;
         EXPECT_EQ (currentPreset(), " / ") << c.entry;

@@ -62,17 +62,19 @@ struct RenameDrag : PresetManagerTest
 
     juce::StringArray presetsOnDisk (const juce::File& file) { return readDiskBank (file).presetNames; }
 
+    // What dragging the row hands over.
     juce::var presetDescription (const juce::String& bank, const juce::String& name)
     {
-        const auto b = bankIndex (bank);
-        const auto p = banks().findPreset (b, name);
-        EXPECT_GE (p, 0) << name;
-        return makePresetDragDescription (b, p);
+        auto* row = itemNamed (bank, 2, name);
+        EXPECT_NE (row, nullptr) << name;
+        return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
 
     juce::var folderDescription (const juce::String& bank, const juce::String& path)
     {
-        return makeFolderDragDescription (bankIndex (bank), path);
+        auto* row = itemNamed (bank, 1, path);
+        EXPECT_NE (row, nullptr) << path;
+        return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
 
     void setCurrent (Names names) { processor->setCurrentPresetByName (names.bank, names.preset); }
@@ -103,8 +105,9 @@ struct RenameDrag : PresetManagerTest
 //==============================================================================
 TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
 {
-    const auto folder = makeFolderDragDescription (3, "Pads/Soft");
-    const auto preset = makePresetDragDescription (2, 7);
+    const juce::File bankFile ("/banks/Mine.orv");
+    const auto folder = makeFolderDragDescription (3, "Pads/Soft", bankFile);
+    const auto preset = makePresetDragDescription (2, 7, bankFile, 42, "Pads/Warm");
 
     const auto propertyNames = [] (const juce::var& v)
     {
@@ -113,8 +116,8 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
             result.add (p.name.toString());
         return result;
     };
-    EXPECT_EQ (propertyNames (folder), names ({ "type", "bank", "path" }));
-    EXPECT_EQ (propertyNames (preset), names ({ "type", "bank", "preset" }));
+    EXPECT_EQ (propertyNames (folder), names ({ "type", "bank", "path", "file" }));
+    EXPECT_EQ (propertyNames (preset), names ({ "type", "bank", "preset", "file", "id", "name" }));
     EXPECT_TRUE (folder["bank"].isInt());
     EXPECT_TRUE (preset["preset"].isInt());
 
@@ -123,12 +126,16 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
     EXPECT_TRUE (info.isFolder);
     EXPECT_EQ (info.bank, 3);
     EXPECT_EQ (info.path, "Pads/Soft");
+    EXPECT_EQ (info.bankFile, bankFile);
 
     info = {};
     ASSERT_TRUE (parseDragInfo (preset, info));
     EXPECT_FALSE (info.isFolder);
     EXPECT_EQ (info.bank, 2);
     EXPECT_EQ (info.preset, 7);
+    EXPECT_EQ (info.bankFile, bankFile);
+    EXPECT_EQ (info.presetId, 42u);
+    EXPECT_EQ (info.name, "Pads/Warm");
 }
 
 TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
@@ -141,20 +148,27 @@ TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
         return juce::var (o);
     };
 
+    const juce::var file ("/banks/Mine.orv");
+    const juce::var id ((juce::int64) 5);
+
     struct Case { const char* what; juce::var description; bool parses; };
     const Case cases[] = {
         { "not an object", juce::var ("preset"), false },
         { "void", juce::var(), false },
-        { "no type", object ({ { "bank", 0 }, { "preset", 0 } }), false },
-        { "type in other case", object ({ { "type", "Preset" }, { "bank", 0 }, { "preset", 0 } }), false },
-        { "other type", object ({ { "type", "bank" }, { "bank", 0 } }), false },
-        { "first preset of first bank", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 } }), true },
-        { "preset without index", object ({ { "type", "preset" }, { "bank", 0 } }), false },
-        { "preset of bank -1", object ({ { "type", "preset" }, { "bank", -1 }, { "preset", 0 } }), false },
-        { "folder without path", object ({ { "type", "folder" }, { "bank", 0 } }), false },
-        { "folder with empty path", object ({ { "type", "folder" }, { "bank", 0 }, { "path", "" } }), false },
-        { "folder without bank", object ({ { "type", "folder" }, { "path", "A" } }), false },
-        { "folder", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" } }), true },
+        { "no type", object ({ { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "type in other case", object ({ { "type", "Preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "other type", object ({ { "type", "bank" }, { "bank", 0 }, { "file", file } }), false },
+        { "first preset of first bank", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), true },
+        { "preset without index", object ({ { "type", "preset" }, { "bank", 0 }, { "file", file }, { "id", id } }), false },
+        { "preset of bank -1", object ({ { "type", "preset" }, { "bank", -1 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "preset without its identity", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file } }), false },
+        { "preset without its bank's file", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "id", id } }), false },
+        { "preset with a relative file", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", "Mine.orv" }, { "id", id } }), false },
+        { "folder without path", object ({ { "type", "folder" }, { "bank", 0 }, { "file", file } }), false },
+        { "folder with empty path", object ({ { "type", "folder" }, { "bank", 0 }, { "path", "" }, { "file", file } }), false },
+        { "folder without bank", object ({ { "type", "folder" }, { "path", "A" }, { "file", file } }), false },
+        { "folder without its bank's file", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" } }), false },
+        { "folder", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" }, { "file", file } }), true },
     };
 
     for (const auto& c : cases)
@@ -203,7 +217,8 @@ TEST_F (RenameDrag, DropRule)
         { "top-level preset onto its bank", lead, "Mine", "", noKeys, false },
         { "preset to another folder", warm, "Mine", "Pads/Soft", noKeys, true },
         { "preset to another bank", lead, "Other", "", noKeys, true },
-        { "read-only source to a user bank", air, "Mine", "Mastering", noKeys, true },
+        { "read-only source to a user bank", air, "Mine", "Keys", noKeys, true },
+        { "into a folder the target bank does not have", lead, "Other", "Pads", noKeys, false },
         { "read-only folder copies", mastering, "Other", "", noKeys, true },
         { "read-only target bank", lead, "Factory", "", noKeys, false },
         { "read-only target folder", lead, "Factory", "Mastering", ctrl, false },

@@ -281,6 +281,11 @@ TEST_F (Banks, FailedSaveKeepsTheFileAndReadsTheBankBack)
                              { preset ("A", "0"), "unreadable", preset ("C", "2") });
     juce::MemoryBlock before;
     file.loadFileAsData (before);
+    // The file stays one its writer may replace; only the folder refuses.
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
     scan();
     user.setReadOnly (true);
 
