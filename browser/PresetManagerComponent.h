@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/PresetNameSearch.h"
 #include "presets/PresetHost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -108,7 +109,13 @@ public:
     void forgetCurrentIfMissing();
     PmItem* selectPreset (int bankIndex, const juce::String& name);
     PmFolderItem* selectFolder (int bankIndex, const juce::String& path);
+    // Selects the item alone and scrolls it into view, opening the folders
+    // above it.
+    void selectAlone (PmItem& item);
     PmItem* findBankItem (int bankIndex);
+    // Lays the tree's rows out now rather than in the tree's own deferred
+    // update (see PresetManagerTree.cpp).
+    void layOutTreeNow();
 
     //==========================================================================
     // Inline rename and drag and drop
@@ -175,6 +182,7 @@ public:
     PmItem* pendingRenameItem = nullptr;
     bool rebuilding = false;
     std::function<void()> onChange;
+    PresetNameSearch nameSearch;   // the search box's folded copies of the names
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
