@@ -101,7 +101,9 @@ public:
     //==========================================================================
     // Tree, selection and loading
     void rebuildTree();
-    void addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
+    // Makes the parent's items these presets and folders, keeping the ones
+    // already there; true when it added, removed or moved any.
+    bool addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
                         const juce::StringArray& folders, const juce::String& parentPath);
     void loadPreset (int bankIndex, int presetIndex);
     void updatePathField();

@@ -34,25 +34,25 @@ struct WantedItem
 {
     int kind;
     int bankIndex;
-    juce::String name;
+    const juce::String* name;   // lives while the items are set
     int presetIndex;
     bool editable;
 };
 
 bool isItemFor (const PmItem& item, const WantedItem& wanted)
 {
-    return item.getKind() == wanted.kind && item.bankIndex == wanted.bankIndex && sameText (item.name, wanted.name);
+    return item.getKind() == wanted.kind && item.bankIndex == wanted.bankIndex && sameText (item.name, *wanted.name);
 }
 
 PmItem* makeItem (PresetManagerComponent& owner, const WantedItem& wanted)
 {
     PmItem* item = nullptr;
     if (wanted.kind == 0)
-        item = new PmBankItem (&owner, wanted.bankIndex, wanted.name, wanted.editable);
+        item = new PmBankItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
     else if (wanted.kind == 1)
-        item = new PmFolderItem (&owner, wanted.bankIndex, wanted.name, wanted.editable);
+        item = new PmFolderItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
     else
-        return new PmPresetItem (&owner, wanted.bankIndex, wanted.presetIndex, wanted.name, wanted.editable);
+        return new PmPresetItem (&owner, wanted.bankIndex, wanted.presetIndex, *wanted.name, wanted.editable);
 
     item->setOpenness (juce::TreeViewItem::Openness::opennessOpen);
     return item;
@@ -63,9 +63,10 @@ PmItem* makeItem (PresetManagerComponent& owner, const WantedItem& wanted)
 // selection and row component (so rows that stay on screen are neither
 // destroyed nor made again); the rest are made new. Items no longer wanted
 // are deleted while the tree still knows them, which takes their row
-// components with them.
+// components with them. `changed` becomes true when any item was added,
+// removed or moved.
 std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewItem& parent,
-                                  const std::vector<WantedItem>& wanted)
+                                  const std::vector<WantedItem>& wanted, bool& changed)
 {
     std::vector<PmItem*> result;
     result.reserve (wanted.size());
@@ -94,6 +95,7 @@ std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewI
     if (i == wanted.size() && (int) i == existing)
         return result;
 
+    changed = true;
     std::vector<PmItem*> pool;
     for (int j = existing; --j >= (int) i;)
     {
@@ -110,7 +112,7 @@ std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewI
     for (; i < wanted.size(); ++i)
     {
         PmItem* item = nullptr;
-        const auto [first, last] = byName.equal_range (utf8Of (wanted[i].name));
+        const auto [first, last] = byName.equal_range (utf8Of (*wanted[i].name));
         for (auto candidate = first; candidate != last; ++candidate)
         {
             if (isItemFor (*pool[candidate->second], wanted[i]))
@@ -181,8 +183,9 @@ Item* findItemInBank (juce::TreeViewItem* root, int bankIndex, const Test& test)
 // Before the items are matched against the collection: with a search text
 // every bank and folder is shown open and nothing selected; without one the
 // items keep their openness as the framework's saved state would carry it,
-// which names no item inside a closed one, so those open again.
-void prepareKeptItems (juce::TreeViewItem& parent, bool restore, bool parentsOpen)
+// which names no item inside a closed one, so those open again. `changed`
+// becomes true when an item opened.
+void prepareKeptItems (juce::TreeViewItem& parent, bool restore, bool parentsOpen, bool& changed)
 {
     for (int i = 0; i < parent.getNumSubItems(); ++i)
     {
@@ -198,9 +201,12 @@ void prepareKeptItems (juce::TreeViewItem& parent, bool restore, bool parentsOpe
         if (! restore)
             item.setSelected (false, false, juce::dontSendNotification);
         if (! wasOpen && (! restore || ! parentsOpen))
+        {
             item.setOpenness (juce::TreeViewItem::Openness::opennessOpen);
+            changed = true;
+        }
 
-        prepareKeptItems (item, restore, parentsOpen && wasOpen);
+        prepareKeptItems (item, restore, parentsOpen && wasOpen, changed);
     }
 }
 } // namespace
@@ -221,13 +227,15 @@ void PresetManagerComponent::rebuildTree()
     const bool restore = filter.isEmpty() && rootItem != nullptr && tree.getRootItem() != nullptr;
     auto* viewport = tree.getViewport();
     const auto scrollPosition = restore ? viewport->getViewPosition() : juce::Point<int>();
+    bool changed = false;
 
     if (rootItem == nullptr)
     {
         rootItem = std::make_unique<PmRootItem>();
         tree.setRootItem (rootItem.get());
+        changed = true;
     }
-    prepareKeptItems (*rootItem, restore, true);
+    prepareKeptItems (*rootItem, restore, true, changed);
 
     auto& banks = host.getBanks();
     {
@@ -266,22 +274,25 @@ void PresetManagerComponent::rebuildTree()
                     continue;
             }
 
-            wantedBanks.push_back ({ 0, b, bank.displayName, -1, bank.writable });
+            wantedBanks.push_back ({ 0, b, &bank.displayName, -1, bank.writable });
             contents.emplace_back (std::move (presets), std::move (folders));
         }
 
-        const auto bankItems = setSubItems (*this, *rootItem, wantedBanks);
+        const auto bankItems = setSubItems (*this, *rootItem, wantedBanks, changed);
         for (size_t i = 0; i < bankItems.size(); ++i)
-            addChildItems (*bankItems[i], wantedBanks[i].bankIndex, wantedBanks[i].editable, contents[i].first,
-                           contents[i].second, {});
+            changed |= addChildItems (*bankItems[i], wantedBanks[i].bankIndex, wantedBanks[i].editable,
+                                      contents[i].first, contents[i].second, {});
     }
 
-    layOutTreeNow();
+    // Rows added, removed or opened: laid out now. Otherwise the rows are
+    // where they were, and nothing needs laying out or painting again.
+    if (changed)
+        layOutTreeNow();
     viewport->setViewPosition (scrollPosition);
     rebuilding = false;
 }
 
-void PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable,
+bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable,
                                             const PresetList& presets, const juce::StringArray& folders,
                                             const juce::String& parentPath)
 {
@@ -306,25 +317,40 @@ void PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
         juce::StringArray folders;
     };
     std::vector<Child> children;
-    std::unordered_map<std::string_view, size_t> slots;
+    std::unordered_map<std::string_view, size_t> slots;   // used only for many sub-folders
     const auto childNamed = [&] (std::string_view name) -> Child&
     {
-        // The presets of one folder mostly follow each other.
-        if (! children.empty() && children.back().name == name)
-            return children.back();
-        const auto [slot, added] = slots.try_emplace (name, children.size());
-        if (added)
-            children.push_back ({ name, {}, {} });
-        return children[slot->second];
+        // The presets of one folder mostly follow each other, and most
+        // folders hold few sub-folders: looked for from the last one found.
+        constexpr size_t fewChildren = 16;
+        if (children.size() <= fewChildren)
+        {
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                if (c->name == name)
+                    return *c;
+        }
+        else
+        {
+            if (slots.empty())
+                for (size_t i = 0; i < children.size(); ++i)
+                    slots.emplace (children[i].name, i);
+            if (const auto slot = slots.find (name); slot != slots.end())
+                return children[slot->second];
+        }
+
+        if (! slots.empty())
+            slots.emplace (name, children.size());
+        return children.emplace_back (Child { name, {}, {} });
     };
 
     std::vector<WantedItem> wanted;
+    wanted.reserve (presets.size());
     for (const auto& preset : presets)
     {
         const auto rel = relative (preset.second);
         const auto slash = rel.find ('/');
         if (slash == std::string_view::npos)
-            wanted.push_back ({ 2, bankIndex, preset.second, preset.first, editable });
+            wanted.push_back ({ 2, bankIndex, &preset.second, preset.first, editable });
         else
             childNamed (rel.substr (0, slash)).presets.push_back (preset);
     }
@@ -342,17 +368,22 @@ void PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
             slot.folders.add (path);
     }
 
+    std::vector<juce::String> paths;
+    paths.reserve (children.size());
     for (const auto& child : children)
     {
         const auto leaf = juce::String::fromUTF8 (child.name.data(), (int) child.name.size());
-        wanted.push_back ({ 1, bankIndex, atBank ? leaf : parentPath + "/" + leaf, -1, editable });
+        paths.push_back (atBank ? leaf : parentPath + "/" + leaf);
+        wanted.push_back ({ 1, bankIndex, &paths.back(), -1, editable });
     }
 
-    const auto items = setSubItems (*this, parent, wanted);
+    bool changed = false;
+    const auto items = setSubItems (*this, parent, wanted, changed);
     const auto firstFolder = items.size() - children.size();
     for (size_t i = 0; i < children.size(); ++i)
-        addChildItems (*items[firstFolder + i], bankIndex, editable, children[i].presets, children[i].folders,
-                       items[firstFolder + i]->name);
+        changed |= addChildItems (*items[firstFolder + i], bankIndex, editable, children[i].presets,
+                                  children[i].folders, paths[i]);
+    return changed;
 }
 
 void PresetManagerComponent::layOutTreeNow()
