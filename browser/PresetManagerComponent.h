@@ -1,5 +1,6 @@
 #pragma once
 #include "browser/PresetNameSearch.h"
+#include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -54,8 +55,8 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info);
 
 // The content of the preset-manager window: a search box over a tree of every
 // bank, folder and preset, the path field Save stores under, and the command
-// buttons. The tree is never edited in place: every change rebuilds it from
-// the bank collection.
+// buttons. Every change rebuilds the tree from the bank collection (keeping
+// the items that stay: PresetManagerTree.cpp).
 //
 // The operations live in several files: PresetManagerFrame.cpp (construction,
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
@@ -163,7 +164,7 @@ public:
     //==========================================================================
     orv::PresetHost& host;
     juce::TextEditor searchBox;
-    juce::TreeView tree;
+    PmTreeView tree;
     juce::Label pathLabel;
     juce::TextEditor pathEditor;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -16,6 +16,14 @@ juce::String PmItem::getName() const
     return getKind() == 0 ? name : leafNameOf (name);
 }
 
+int PmItem::getSlowClickRenameDelay()
+{
+    // The framework counts a second press within its double-click time as a
+    // double click; the slack covers a press still on its way to this thread.
+    constexpr int slackMs = 100;
+    return juce::jmax (350, juce::MouseEvent::getDoubleClickTimeout() + slackMs);
+}
+
 void PmItem::itemClicked (const juce::MouseEvent& e)
 {
     handleClick (e, juce::Time::getMillisecondCounter());
@@ -53,7 +61,7 @@ void PmItem::handleClick (const juce::MouseEvent& e, juce::uint32 nowMs)
     if (o.lastClickedItem == this && isEditable() && sinceWindowStart <= 1900u)
     {
         o.pendingRenameItem = this;
-        o.startTimer (350);
+        o.startTimer (getSlowClickRenameDelay());
     }
     else
     {

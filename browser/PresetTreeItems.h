@@ -23,6 +23,10 @@ public:
     void handleClick (const juce::MouseEvent&, juce::uint32 nowMs);
     void itemSelectionChanged (bool isNowSelected) override;
 
+    // How long an armed slow second click waits before the rename opens: long
+    // enough that the click can no longer become a double click, which loads.
+    static int getSlowClickRenameDelay();
+
     // 0 bank, 1 folder, 2 preset.
     virtual int getKind() const = 0;
     virtual int getBankIndex() const;

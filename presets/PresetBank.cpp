@@ -43,6 +43,18 @@ juce::var PresetBank::makeMeta (const PresetBank& bank)
     return juce::var (meta);
 }
 
+ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
+{
+    const auto text = toBankJson (makeMeta (bank));
+    return { metaEntryName, metaEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
+}
+
+ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& preset)
+{
+    const auto text = toBankJson (preset);
+    return { makePresetEntryName (presetIndex), presetEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
+}
+
 juce::String makePresetEntryName (int index)
 {
     return "preset_" + juce::String (index).paddedLeft ('0', 3);

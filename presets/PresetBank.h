@@ -21,6 +21,13 @@ public:
     static constexpr int presetEntryType = 5;
     static const juce::String metaEntryName;   // "__PRESET_META__"
 
+    // The most that the entries of one bank file hold together, inflated.
+    // Every change rewrites a whole bank from memory; genuine banks, tens of
+    // thousands of presets of well under a kilobyte, stay far below this,
+    // while a small file of entries that each inflate to nearly the entry
+    // limit would take gigabytes and minutes to import.
+    static constexpr size_t maxContentSize = (size_t) 16 * 1024 * 1024;
+
     juce::String displayName;
     juce::File file;
     ResourceFile resourceFile;                 // reopened after every successful write
@@ -34,6 +41,11 @@ public:
     // The meta entry's object for the bank: display name, format version,
     // preset names and (when there are any) folder names.
     static juce::var makeMeta (const PresetBank& bank);
+
+    // The entries of a bank file: the meta entry of the bank as it is, and
+    // the entry of a preset at its position.
+    static ResourceInput makeMetaInput (const PresetBank& bank);
+    static ResourceInput makePresetInput (int presetIndex, const juce::var& preset);
 };
 
 // "preset_" + index, zero-padded to at least three digits.

@@ -1,15 +1,12 @@
 #include "presets/ResourceFile.h"
-#include "platform/Platform.h"
+#include "platform/FileReplacement.h"
 #include <juce_cryptography/juce_cryptography.h>
-#include <cstdio>
-#include <mutex>
 
 namespace
 {
 const char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
 const char* const signatureEntryName = "__SIG__";
 constexpr size_t contentKeySize = 32;
-constexpr size_t writeBufferSize = 16384;
 constexpr int inflateStepSize = 65536;
 
 // Little-endian field readers over a byte range; a field that the range
@@ -155,18 +152,6 @@ bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger&
     return true;
 }
 
-juce::File temporaryFileFor (const juce::File& target)
-{
-    const auto folder = target.getParentDirectory();
-    const auto writer = "." + juce::String (orv::platform::getProcessId()) + ".tmp";
-    auto temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileNameWithoutExtension() + writer));
-
-    // A target that is itself named *.tmp must never be written in place.
-    if (temp == target)
-        temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileName() + writer));
-
-    return temp;
-}
 } // namespace
 
 //==============================================================================
@@ -562,71 +547,43 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         offset += s.data.getSize();
     }
 
-    // The temporary name is this process's: threads of one process take
-    // turns with it. A file of that name is a leftover of this process id.
-    static std::mutex temporaryNameLock;
-    const std::lock_guard<std::mutex> writing (temporaryNameLock);
-    const auto temp = temporaryFileFor (target);
-    temp.deleteFile();
+    // Leftovers of writers killed while saving go first: each holds up to a
+    // whole bank's size, and nothing else would ever remove them.
+    removeStaleResourceWrites (target.getParentDirectory());
+    orv::platform::FileReplacement out (target);
 
+    bool ok = out.openedOk()
+           && out.write (magicBytes, sizeof (magicBytes))
+           && writeLittleEndian<uint16_t> (out, ResourceHeader::currentMajorVersion)
+           && writeLittleEndian<uint16_t> (out, 0)
+           && writeLittleEndian<uint32_t> (out, (uint32_t) inputs.size());
+
+    for (int i = 0; ok && i < inputs.size(); ++i)
     {
-        juce::FileOutputStream out (temp, writeBufferSize);
+        const auto& input = inputs.getReference (i);
+        const auto& s = stored[(size_t) i];
 
-        // An old file of that name that could not be deleted is emptied.
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-        {
-            error = "Cannot open for writing: " + temp.getFullPathName();
-            temp.deleteFile();
-            return false;
-        }
+        char name[ResourceEntry::nameSize] {};
+        const auto* utf8 = input.name.toRawUTF8();
+        std::memcpy (name, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
 
-        bool ok = out.write (magicBytes, sizeof (magicBytes))
-               && writeLittleEndian<uint16_t> (out, ResourceHeader::currentMajorVersion)
-               && writeLittleEndian<uint16_t> (out, 0)
-               && writeLittleEndian<uint32_t> (out, (uint32_t) inputs.size());
-
-        for (int i = 0; ok && i < inputs.size(); ++i)
-        {
-            const auto& input = inputs.getReference (i);
-            const auto& s = stored[(size_t) i];
-
-            char name[ResourceEntry::nameSize] {};
-            const auto* utf8 = input.name.toRawUTF8();
-            std::memcpy (name, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
-
-            ok = out.write (name, sizeof (name))
-              && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
-              && writeLittleEndian<uint32_t> (out, s.flags)
-              && writeLittleEndian<uint64_t> (out, s.offset)
-              && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
-              && writeLittleEndian<uint64_t> (out, (uint64_t) input.data.getSize());
-        }
-
-        for (size_t i = 0; ok && i < stored.size(); ++i)
-            ok = out.write (stored[i].data.getData(), stored[i].data.getSize());
-
-        if (ok)
-        {
-            out.flush();   // also syncs the data to disk
-            ok = out.getStatus().wasOk();
-        }
-
-        if (! ok)
-        {
-            error = "Cannot write to: " + temp.getFullPathName();
-            temp.deleteFile();
-            return false;
-        }
+        ok = out.write (name, sizeof (name))
+          && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
+          && writeLittleEndian<uint32_t> (out, s.flags)
+          && writeLittleEndian<uint64_t> (out, s.offset)
+          && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
+          && writeLittleEndian<uint64_t> (out, (uint64_t) input.data.getSize());
     }
 
-    // rename() replaces the target in one step: the old bank stays whole until
-    // the new one is complete, and stays on disk when the move fails.
-    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        error = "Cannot rename temp file to: " + target.getFullPathName();
-        temp.deleteFile();
-        return false;
-    }
+    for (size_t i = 0; ok && i < stored.size(); ++i)
+        ok = out.write (stored[i].data.getData(), stored[i].data.getSize());
 
-    return true;
+    // Fails, with the reason, for any write above that failed; the target is
+    // replaced only by a file that holds every byte.
+    return out.commit (error);
+}
+
+void removeStaleResourceWrites (const juce::File& folder)
+{
+    orv::platform::removeStaleReplacements (folder, magicBytes, sizeof (magicBytes));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Platform.h"
+#include "platform/FileReplacement.h"
 #include <juce_core/juce_core.h>
 
 namespace juce { class Image; }
@@ -110,10 +110,14 @@ juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, cons
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
 
 // Writes a plain container (all entries compressed, none enciphered, no
-// signature) to a temporary file beside target, then moves it over target.
-// The temporary file's name carries the process id (My_Presets.<pid>.tmp):
-// processes writing one target never share it.
+// signature) over target in one step, through orv::platform::FileReplacement
+// (a temporary file My_Presets.<pid>.tmp beside it, moved over it once every
+// byte is on disk). A failure leaves target as it was.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
+
+// Removes the temporary files that container writes in the folder left when
+// their process was killed (see orv::platform::removeStaleReplacements).
+void removeStaleResourceWrites (const juce::File& folder);
 
 // Length of the well-formed UTF-8 sequence at p (p < end), 0 when there is
 // none: no overlong forms, no surrogates, nothing beyond U+10FFFF.

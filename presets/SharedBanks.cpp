@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
 namespace orv
@@ -8,11 +9,6 @@ namespace
 juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
 {
     return text + " " + juce::String (counter);
-}
-
-juce::MemoryBlock utf8Bytes (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
 // Opens a bank's reader and reads its meta entry (void when the file is not
@@ -172,6 +168,11 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce:
     if (! folder.isDirectory())
         return;
 
+    // What writers killed while saving left in the user folder goes with
+    // each scan; nothing else ever removes it.
+    if (isUserFolder)
+        removeStaleResourceWrites (folder);
+
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.orv");
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
@@ -310,11 +311,10 @@ bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
     if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseChangedBank (bank, error);
 
-    juce::Array<ResourceInput> inputs;
-    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (PresetBank::makeMeta (bank))) });
+    juce::Array<ResourceInput> inputs { PresetBank::makeMetaInput (bank) };
 
     for (int i = 0; i < contents.size(); ++i)
-        inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
+        inputs.add (PresetBank::makePresetInput (i, contents.getReference (i)));
 
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
@@ -522,8 +522,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         PresetBank empty;
         empty.displayName = name;
 
-        if (! writeResourceFile (file, { { PresetBank::metaEntryName, PresetBank::metaEntryType,
-                                           utf8Bytes (toBankJson (PresetBank::makeMeta (empty))) } }, error))
+        if (! writeResourceFile (file, { PresetBank::makeMetaInput (empty) }, error))
             return -1;
     }
 

@@ -1,16 +1,41 @@
 #include "presets/SharedBanks.h"
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
 // Operations on whole banks: deleting a bank with its file, renaming it,
 // importing a bank file into the user folder and exporting presets into a
 // new bank file. Import and export build their bank in a local PresetBank
 // that joins the collection only when an import has been written in full.
+// They turn one preset after another into the text of its entry, so that no
+// more than one parsed preset is held at a time, and refuse a bank whose
+// presets hold more than a bank may (PresetBank::maxContentSize).
 
 namespace orv
 {
 namespace
 {
     juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
+
+    juce::String tooLargeReason()
+    {
+        return "a bank holds at most " + juce::String ((int) (PresetBank::maxContentSize >> 20)) + " MB of presets.";
+    }
+
+    // Writes a bank that has no file yet (or whose file it replaces, for an
+    // export) from its lists and its presets' entries, under the lock that
+    // every bank writer takes; the bank's reader then reads the new file.
+    bool writeNewBank (PresetBank& bank, juce::Array<ResourceInput> presetEntries, juce::String& error)
+    {
+        const platform::FolderLock folderLock (bank.file.getParentDirectory());
+        presetEntries.insert (0, PresetBank::makeMetaInput (bank));
+
+        if (! writeResourceFile (bank.file, presetEntries, error))
+            return false;
+
+        juce::String ignored;
+        bank.resourceFile.open (bank.file, ignored);
+        return true;
+    }
 }
 
 bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
@@ -85,6 +110,13 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     // Enciphered entries are deciphered with the collection's key; a
     // signature is neither required nor checked.
     const auto metaData = source.resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
+
+    if (metaData.getSize() > PresetBank::maxContentSize)
+    {
+        error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
+        return -1;
+    }
+
     const auto meta = metaData.isEmpty() ? juce::var() : parseBankJson (metaData);
 
     if (! meta.isObject())
@@ -108,23 +140,38 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
                                                          ".orv", false);
 
     // Every preset is read before anything is written: a bank that cannot be
-    // read in full leaves no file behind.
+    // read in full, or holds more than a bank may, leaves no file behind. The
+    // size is checked before a preset is parsed, so at most one entry beyond
+    // the bound is ever inflated.
+    juce::Array<ResourceInput> entries;
+    auto contentSize = metaData.getSize();
+
     for (int i = 0; i < source.presets.size(); ++i)
     {
-        const auto preset = getPresetVar (source, i);
+        const auto& preset = source.presets.getReference (i);
+        const auto data = source.resourceFile.readEntry (preset.entryName, publicKey);
+        contentSize += data.getSize();
 
-        if (! preset.isObject())
+        if (contentSize > PresetBank::maxContentSize)
         {
-            error = "Preset " + quoted (source.presets.getReference (i).name)
-                  + " in " + quoted (sourceName) + " cannot be read.";
+            error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
             return -1;
         }
 
-        imported->presets.add (source.presets.getReference (i));
-        imported->presetCache.add (preset);
+        const auto parsed = parseBankJson (data);
+
+        if (! parsed.isObject())
+        {
+            error = "Preset " + quoted (preset.name) + " in " + quoted (sourceName) + " cannot be read.";
+            return -1;
+        }
+
+        entries.add (PresetBank::makePresetInput (i, parsed));
+        imported->presets.add ({ preset.name, makePresetEntryName (i) });
+        imported->presetCache.add ({});   // read again from the new file when used
     }
 
-    if (! saveBank (*imported, error))
+    if (! writeNewBank (*imported, std::move (entries), error))
         return -1;
 
     banks.add (imported.release());
@@ -156,6 +203,9 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     exported.file = targetFile;
     exported.writable = true;
 
+    juce::Array<ResourceInput> entries;
+    size_t contentSize = 0;
+
     for (const auto presetIndex : presetIndices)
     {
         const auto preset = getPresetVar (bank, presetIndex);
@@ -179,8 +229,17 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
         if (auto* object = copy.getDynamicObject())
             object->setProperty ("name", exportedName);
 
-        exported.presets.add ({ exportedName, {} });
-        exported.presetCache.add (copy);
+        entries.add (PresetBank::makePresetInput (exported.presets.size(), copy));
+        exported.presets.add ({ exportedName, entries.getLast().name });
+        exported.presetCache.add ({});
+        contentSize += entries.getLast().data.getSize();
+
+        // No bank that import would refuse is ever written.
+        if (contentSize > PresetBank::maxContentSize)
+        {
+            error = "The presets are too large to export: " + tooLargeReason();
+            return false;
+        }
     }
 
     // Writing over a loaded bank's file would leave that bank's reader and
@@ -197,7 +256,7 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
         }
     }
 
-    return saveBank (exported, error);
+    return writeNewBank (exported, std::move (entries), error);
 }
 
 juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::String& folderPath) const

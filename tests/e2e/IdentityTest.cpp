@@ -28,7 +28,7 @@ TEST (Identity, HostScanReportsNameVendorVersionAndSubCategories)
 
     EXPECT_EQ (d.name, "Orvi");
     EXPECT_EQ (d.manufacturerName, "Harlix");
-    EXPECT_EQ (d.version, "1.0.0");
+    EXPECT_EQ (d.version, ORVI_VERSION);
     EXPECT_EQ (d.category, "Fx|Fx|EQ");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
@@ -63,7 +63,7 @@ TEST (Identity, FactoryListsTheComponentAndItsController)
         EXPECT_EQ (c.category, expected[i].category);
         EXPECT_TRUE (c.hasExtendedInfo);
         EXPECT_EQ (c.vendor, "Harlix");
-        EXPECT_EQ (c.version, "1.0.0");
+        EXPECT_EQ (c.version, ORVI_VERSION);
         EXPECT_EQ (c.cardinality, 0x7FFFFFFF);
         EXPECT_EQ (c.classFlags, 0u);
         // JUCE 7.0.5's bundled SDK is 3.7.2, and its client reports that SDK's version string.

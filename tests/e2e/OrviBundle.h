@@ -6,6 +6,7 @@
 #include "ParameterAccess.h"
 #include "PluginLoader.h"
 #include <cmath>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -32,6 +33,15 @@ namespace orv::e2e
         if (p == nullptr)
             throw std::runtime_error ("no parameter " + id.toStdString());
         return *p;
+    }
+
+    // Every parameter's normalised value, in the plug-in's order.
+    inline std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+        return values;
     }
 
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, juce::Random& random)

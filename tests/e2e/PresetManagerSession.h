@@ -22,8 +22,9 @@ public:
     static constexpr int treeTop = 35, rowHeight = 20;
 
     // Starts (once per process) the X server, loads the bundle and opens its
-    // editor. Check isReady() before use; getError() says what failed.
-    PresetManagerSession()
+    // editor with its top left corner at `editorPosition` on the screen. Check
+    // isReady() before use; getError() says what failed.
+    explicit PresetManagerSession (juce::Point<int> editorPosition = {})
     {
         auto& server = XvfbServer::forThisProcess();
         if (! server.isRunning())
@@ -47,7 +48,7 @@ public:
             error = "The plug-in did not create its editor";
             return;
         }
-        editor->setTopLeftPosition (0, 0);
+        editor->setTopLeftPosition (editorPosition);
         editor->addToDesktop (0);
         editor->setVisible (true);
 
@@ -104,8 +105,11 @@ public:
     juce::Point<int> inManager (juce::Point<int> local) { return hands->getScreenBounds (managerWindow).getPosition() + local; }
     juce::Point<int> searchBox() { return inManager (searchBoxCentre); }
     // A point in tree row `row` (counted from the top of an unscrolled tree),
-    // `x` pixels from the tree's left edge.
-    juce::Point<int> treeRow (int row, int x = 100) { return inManager ({ 6 + x, treeTop + row * rowHeight + rowHeight / 2 }); }
+    // `x` pixels from the tree's left edge and `y` below the row's top.
+    juce::Point<int> treeRow (int row, int x = 100, int y = rowHeight / 2)
+    {
+        return inManager ({ 6 + x, treeTop + row * rowHeight + y });
+    }
 
     // The host's program number of a program name, or -1.
     int programIndex (const juce::String& name)

@@ -2,6 +2,7 @@
 // listed, choosing a program applies its preset, and the current preset
 // travels with the state the host stores.
 #include "OrviBundle.h"
+#include "HostState.h"
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
@@ -42,19 +43,11 @@ namespace
         return p.getText (p.getValue(), 64);
     }
 
-    // The plug-in's own state block inside what the host stores: the host
-    // keeps the component's state as base64 text, and the plug-in client
-    // appends its private data after the block.
+    // The plug-in's own state block inside what the host stores (the plug-in
+    // client appends its private data after the block).
     std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
     {
-        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (host == nullptr)
-            return nullptr;
-
-        juce::MemoryBlock component;
-        if (! component.fromBase64Encoding (host->getChildElementAllSubText ("IComponent", {})))
-            return nullptr;
-
+        const auto component = e2e::componentStateIn (hostState);
         return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     }
 

@@ -15,14 +15,6 @@ namespace
         plugin.getStateInformation (state);
         return state;
     }
-
-    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
-    {
-        std::vector<float> values;
-        for (auto* p : plugin.getParameters())
-            values.push_back (p->getValue());
-        return values;
-    }
 }
 
 TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
@@ -46,11 +38,11 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     auto third = e2e::loadOrvi();
     ASSERT_NE (third, nullptr);
     third->setStateInformation (savedAgain.getData(), (int) savedAgain.getSize());
-    EXPECT_EQ (valuesOf (*third), valuesOf (*second));
+    EXPECT_EQ (e2e::valuesOf (*third), e2e::valuesOf (*second));
 
     // The restored values are the ones that were set, as the plug-in holds them.
-    const auto firstValues = valuesOf (*first);
-    const auto restored = valuesOf (*third);
+    const auto firstValues = e2e::valuesOf (*first);
+    const auto restored = e2e::valuesOf (*third);
     ASSERT_EQ (restored.size(), firstValues.size());
     for (size_t i = 0; i < restored.size(); ++i)
     {

@@ -11,6 +11,15 @@ namespace bankfiles
 {
 inline juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
+// Bytes that do not compress: their stored size is their size.
+inline juce::MemoryBlock randomBytes (size_t size, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock block (size);
+    random.fillBitsRandomly (block.getData(), size);
+    return block;
+}
+
 struct Options
 {
     bool sign = false;

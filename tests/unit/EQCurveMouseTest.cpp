@@ -2,6 +2,7 @@
 // synthesised mouse events on an off-screen view.
 #include "ViewTestSupport.h"
 #include "editor/EQCurveDisplay.h"
+#include "e2e/XvfbTestEnvironment.h"
 #include <cmath>
 
 using viewtest::GestureRecorder;
@@ -252,6 +253,30 @@ TEST_F (EQCurveMouse, HoverFollowsMovesExitsAndReleases)
     release (h.translated (30.0f, 0.0f));
     EXPECT_EQ (display.getHoverBand(), 1);
     EXPECT_EQ (display.getActiveBand(), -1);
+}
+
+namespace
+{
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("EQCurveCursor");
+}
+
+// With a display the framework makes a real X cursor for the dragging hand,
+// from a small picture of its own.
+TEST (EQCurveCursor, HoveringAHandleInAWindowShowsTheDraggingHand)
+{
+    auto& server = XvfbServer::forThisProcess();
+    ASSERT_TRUE (server.isRunning()) << server.getError();
+
+    OrviProcessor processor;
+    EQCurveDisplay display { processor };
+    display.setSize (486, 220);
+    display.addToDesktop (0);
+    display.setVisible (true);
+
+    display.mouseMove (mouseEvent (display, display.getHandlePosition (1)));
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::DraggingHandCursor);
+    display.mouseExit (mouseEvent (display, { -5.0f, -5.0f }));
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::NormalCursor);
 }
 
 TEST (EQCurveReadout, TextFormats)

@@ -3,6 +3,7 @@
 // channels 13-15 (range 24), set up by the zone messages themselves.
 #include <gtest/gtest.h>
 #include "engine/MpeInput.h"
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -222,4 +223,27 @@ TEST_F (MpeInputTest, NoteCountsStopAt255)
     EXPECT_EQ (input.keyNoteCount[60], 254);
     EXPECT_EQ (target.take().size(), 3u);
     EXPECT_EQ (input.keyNoteId[60], noteIdOf (2, 60));
+}
+
+// The instrument takes any note number from its caller and only asserts on
+// it in debug builds: notes beyond the MIDI keys reach no key.
+TEST_F (MpeInputTest, NotesBeyondTheMidiKeysAreIgnored)
+{
+    const auto velocity = juce::MPEValue::from7BitInt (100);
+
+    for (const int note : { 128, 200, 255 })
+    {
+        input.instrument.noteOn (2, note, velocity);
+        input.instrument.pitchbend (2, juce::MPEValue::from14BitInt (0));
+        input.instrument.pressure (2, juce::MPEValue::from7BitInt (90));
+        input.instrument.timbre (2, juce::MPEValue::from7BitInt (20));
+        input.instrument.noteOff (2, note, velocity);
+    }
+
+    EXPECT_TRUE (target.take().empty());
+    EXPECT_TRUE (std::all_of (std::begin (input.keyNoteCount), std::end (input.keyNoteCount), [] (auto n) { return n == 0; }));
+    EXPECT_TRUE (std::all_of (std::begin (input.keyNoteId), std::end (input.keyNoteId), [] (auto id) { return id == 0; }));
+
+    noteOn (2, 127);   // the highest key plays as ever
+    EXPECT_EQ (target.take().back(), (Event { Event::on, 127, level }));
 }

@@ -51,6 +51,7 @@ public:
     }
 
     bool isRunning() const { return child > 0 && channel >= 0; }
+    pid_t processId() const { return child; }
 
     // Runs one step in the other process and waits for its answer.
     bool run (size_t step)  { return start (step) && finish(); }

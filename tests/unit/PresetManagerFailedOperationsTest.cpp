@@ -2,6 +2,8 @@
 // cannot be written, or another program replaced it meanwhile. Whatever the
 // operation, the tree then shows what the files really hold.
 #include "PresetManagerOperationsFixture.h"
+#include "unit/ScopedTmpfs.h"
+#include <optional>
 #include <tuple>
 
 namespace
@@ -88,4 +90,49 @@ INSTANTIATE_TEST_SUITE_P (EveryOperation, FailedOperation,
                               return std::string (operations[std::get<0> (param.param)].name)
                                      + (std::get<1> (param.param) ? "_FileReplaced" : "_WriteFails");
                           });
+//==============================================================================
+// The user folder on a small disk of its own, with one more bank "Zeta" of 30
+// presets that do not compress much (a file of about 10 kB).
+struct ManagerOnAFullDisk : ManagerOperations
+{
+    std::optional<ScopedTmpfs> disk;
+
+    void SetUp() override
+    {
+        disk.emplace (folders.userFolder(), 256 * 1024);
+
+        if (! disk->isMounted())
+            GTEST_SKIP() << "needs a small file system of its own: " << disk->whyNot();
+
+        juce::StringArray presetNames, presets;
+        for (int i = 0; i < 30; ++i)
+        {
+            presetNames.add ("Z" + juce::String (i));
+            const auto noise = bankfiles::randomBytes (200, i);
+            presets.add (bankfiles::preset (presetNames[i], juce::String::toHexString (noise.getData(), (int) noise.getSize(), 0)));
+        }
+        bankfiles::write (userFile ("Zeta.orv"), bankfiles::meta ("Zeta", presetNames), presets);
+
+        ManagerOperations::SetUp();
+    }
+};
+
+TEST_F (ManagerOnAFullDisk, ASaveThatDoesNotFitSaysSoAndKeepsTheBankFile)
+{
+    const auto file = userFile ("Zeta.orv");
+    const auto onDisk = banktest::fileBytes (file);
+    disk->leaveFree (8192);   // less than the new file needs, more than nothing
+
+    renameTo (*this, manager->findBankItem (bankIndex ("Zeta")), "Renamed");
+    viewtest::deliverPendingMessages();
+
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Cannot save \"" + file.getFullPathName() + "\": not enough space.");
+    EXPECT_EQ (banktest::fileBytes (file), onDisk);
+    EXPECT_EQ (folders.userFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+
+    // The bank is still there as its file holds it, in the tree and after a rescan.
+    EXPECT_TRUE (rows().contains ("Zeta"));
+    banks().refresh();
+    EXPECT_EQ (banks().getNumPresets (bankIndex ("Zeta")), 30);
+}
 } // namespace

@@ -24,6 +24,19 @@ struct Files : ManagerOperations
         return result;
     }
 
+    // Every file in the home, bank and outside folders, with its size and
+    // modification time.
+    juce::StringArray everyFile() const
+    {
+        juce::StringArray result;
+        for (const auto& folder : { home(), folders.userFolder(), folders.factoryFolder(), outside() })
+            for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+                result.add (f.getFullPathName() + " " + juce::String (f.getSize()) + " "
+                            + juce::String (f.getLastModificationTime().toMilliseconds()));
+        result.sort (false);
+        return result;
+    }
+
     juce::StringArray bankNames()
     {
         juce::StringArray result;
@@ -145,11 +158,16 @@ TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
     EXPECT_EQ (dialogs.lastBox(), "info|Export|\"Drums\" has no presets to export.");
     EXPECT_TRUE (dialogs.choosers.empty());
 
+    // A cancelled chooser writes nowhere: not where it started (the
+    // documents folder), not anywhere else in the home or bank folders.
     select (mine, 2, "Lead");
+    const auto filesBefore = everyFile();
     manager->exportSelected();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    ASSERT_TRUE (dialogs.choosers.back().request.start.isAChildOf (home()));
     dialogs.chooseFiles ({});
     EXPECT_EQ (dialogs.boxes.size(), 2u);
-    EXPECT_TRUE (outside().findChildFiles (juce::File::findFiles, false).isEmpty());
+    EXPECT_EQ (everyFile(), filesBefore);
 }
 
 TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
@@ -215,12 +233,13 @@ struct DialogsOnScreen : Files
 
 TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
-    struct Case { const char* typed; int button; juce::StringArray banks; const char* box; };
+    // None of these shows a box.
+    struct Case { const char* typed; int button; juce::StringArray banks; };
     const Case cases[] = {
-        { "  Drum Kits ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },
-        { "   ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },          // no name: nothing
-        { "Strings", 0, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },      // cancelled
-        { "Mine", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },         // its file is loaded already
+        { "  Drum Kits ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },
+        { "   ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },          // no name: nothing
+        { "Strings", 0, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },      // cancelled
+        { "Mine", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },         // its file is loaded already
     };
 
     for (const auto& c : cases)

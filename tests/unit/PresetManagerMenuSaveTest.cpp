@@ -95,6 +95,37 @@ TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
     EXPECT_EQ (changes, 1);
 }
 
+TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
+{
+    struct Case { const char* entry; int menuId; };
+    const Case cases[] = {
+        { "Load", 1 }, { "Rename", 2 }, { "Duplicate", 3 }, { "Delete...", 4 }, { "Export...", 6 },
+        { "Copy To Other", 100 + other },
+    };
+
+    for (const auto& c : cases)
+    {
+        openMenu (mine, 2, "PadsX/c");
+        juce::String error;
+        ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
+        const auto mineBefore = banktest::fileBytes (userFile ("Mine.orv"));
+        const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+
+        dialogs.chooseMenuItem (c.menuId);
+        EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
+        EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
+        EXPECT_TRUE (dialogs.boxes.empty()) << c.entry << ": " << dialogs.lastBox();
+        EXPECT_TRUE (dialogs.choosers.empty()) << c.entry;
+        EXPECT_EQ (manager->renameEditor, nullptr) << c.entry;
+        EXPECT_EQ (currentPreset(), " / ") << c.entry;
+        EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << c.entry << ": the tree shows what is there";
+
+        ASSERT_TRUE (banks().renamePreset (mine, 3, "PadsX/c", error)) << error;
+        manager->rebuildTree();
+    }
+    EXPECT_EQ (changes, 0);
+}
+
 TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
 {
     struct Case
@@ -189,20 +220,20 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
         const char* file;
         const char* savedName;
         int expectedIndex;           // where the preset lies in the bank afterwards
+        float gain;                  // "ls_gain" when saving, and its text in the file
+        const char* gainText;
     };
     const Case cases[] = {
-        { mine, 2, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4 },
-        { factory, 2, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4 },    // exists now: overwritten
-        { mine, 1, "Pads", "Pads/", "Mine.orv", "Pads", 5 },                     // the folder does not prefix it
-        { other, 0, "Other", "Keep", "Other.orv", "Keep", 0 },                   // overwritten without a question
-        { -1, -1, "", " / Solo / ", "Mine.orv", "Solo", 6 },                     // nothing selected: lowest writable
+        { mine, 2, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4, 1.5f, "1.5" },
+        { factory, 2, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4, 2.0f, "2" },    // exists now: overwritten
+        { mine, 1, "Pads", "Pads/", "Mine.orv", "Pads", 5, -2.5f, "-2.5" },                 // the folder does not prefix it
+        { other, 0, "Other", "Keep", "Other.orv", "Keep", 0, 12.0f, "12" },                 // overwritten without a question
+        { -1, -1, "", " / Solo / ", "Mine.orv", "Solo", 6, -18.0f, "-18" },                 // nothing selected: lowest writable
     };
 
-    float gain = 1.0f;
     for (const auto& c : cases)
     {
-        gain += 0.5f;
-        viewtest::setPlain (*processor, "ls_gain", gain);
+        viewtest::setPlain (*processor, "ls_gain", c.gain);
         ASSERT_TRUE (processor->dirty.load());
         select (c.bank, c.kind, c.selected);
         const int changesBefore = changes;
@@ -213,7 +244,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
         const auto saved = disk (c.file);
         EXPECT_EQ (saved.presetNames.indexOf (c.savedName), c.expectedIndex) << c.pathText;
         EXPECT_EQ (saved.presetNames.size(), juce::jmax (countBefore, c.expectedIndex + 1)) << c.pathText;
-        EXPECT_EQ (saved.paramOf (c.expectedIndex, "ls_gain"), juce::String ((double) gain)) << c.pathText;
+        EXPECT_EQ (saved.paramOf (c.expectedIndex, "ls_gain"), c.gainText) << c.pathText;
         EXPECT_EQ (currentPreset(), juce::String (c.file).upToFirstOccurrenceOf (".", false, false) + " / " + c.savedName);
         EXPECT_FALSE (processor->dirty.load()) << "saving clears the modified flag";
         EXPECT_EQ (changes, changesBefore + 1);

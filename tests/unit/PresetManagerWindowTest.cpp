@@ -71,6 +71,29 @@ TEST_F (ManagerWindow, IsBuiltHiddenResizableAndCentred)
     EXPECT_EQ (window.content->tree.getHeight(), 500 - 12 - 24 - 5 - 15 - 2 - 26 - 5 - 24 - 5);
 }
 
+TEST_F (ManagerWindow, EachLaterWindowOpensWhereTheEarlierOnesStaySeen)
+{
+    // Every instance's window has the same size and title; none opens within
+    // 32 pixels of another's top left corner, and all stay on the screen.
+    std::vector<std::unique_ptr<PresetManagerWindow>> windows;
+    for (int i = 0; i < 4; ++i)
+        windows.push_back (std::make_unique<PresetManagerWindow> (*processor));
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (windows[0]->getBounds().getCentre().getDistanceFrom (screen.getCentre()), 1) << "the first is centred";
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        const auto a = windows[i]->getBounds();
+        EXPECT_TRUE (screen.contains (a)) << a.toString();
+        for (size_t j = 0; j < i; ++j)
+        {
+            const auto b = windows[j]->getBounds();
+            EXPECT_TRUE (std::abs (a.getX() - b.getX()) >= 32 || std::abs (a.getY() - b.getY()) >= 32)
+                << i << " " << a.toString() << " and " << j << " " << b.toString();
+        }
+    }
+}
+
 TEST_F (ManagerWindow, ClosingHidesAndEveryShowingRebuilds)
 {
     PresetManagerWindow window (*processor);

@@ -3,6 +3,7 @@
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
 #include "unit/RecordingDialogs.h"
+#include "e2e/XvfbTestEnvironment.h"
 
 using banktest::readDiskBank;
 using banktest::fileBytes;
@@ -228,7 +229,6 @@ TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
     auto* factoryBank = manager->findBankItem (bankIndex ("Factory"));
     ASSERT_TRUE (bank != nullptr && folder != nullptr && preset != nullptr && factoryBank != nullptr);
 
-    EXPECT_TRUE (bank->getDragSourceDescription().isVoid());
     EXPECT_EQ (juce::JSON::toString (folder->getDragSourceDescription(), true),
                juce::JSON::toString (folderDescription ("Mine", "Pads"), true));
     EXPECT_EQ (juce::JSON::toString (preset->getDragSourceDescription(), true),
@@ -242,7 +242,6 @@ TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
     EXPECT_TRUE (bank->isInterestedInDragSource (details (preset->getDragSourceDescription())));
     EXPECT_FALSE (bank->isInterestedInDragSource (details (folder->getDragSourceDescription())));
     EXPECT_FALSE (factoryBank->isInterestedInDragSource (details (preset->getDragSourceDescription())));
-    EXPECT_FALSE (preset->isInterestedInDragSource (details (preset->getDragSourceDescription())));
 }
 
 //==============================================================================
@@ -285,6 +284,9 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
         { "folder into a sibling with the current preset", true, { "Mine", "Pads/Soft" }, { "Mine", "Keys" }, noKeys,
           { "Mine", "Pads/Soft/Glass" }, { "Mine", "Keys/Soft/Glass" }, { "Mine", "Keys/Soft" },
           names ({ "Lead", "Pads/Warm", "Keys/Soft/Glass", "Pads/Bass" }), other0 },
+        { "shift onto its own parent duplicates the folder; the current preset stays", true, { "Mine", "Pads/Soft" },
+          { "Mine", "Pads" }, shift, { "Mine", "Pads/Soft/Glass" }, { "Mine", "Pads/Soft/Glass" }, { "Mine", "Pads/Soft 2" },
+          names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass", "Pads/Soft 2/Glass" }), other0 },
         { "ctrl onto its own parent duplicates the folder", true, { "Mine", "Pads" }, { "Mine", "" }, ctrl,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" }, { "Mine", "Pads 2" },
           names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass", "Pads 2/Warm", "Pads 2/Soft/Glass", "Pads 2/Bass" }),
@@ -511,6 +513,8 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
         { "the same name changes nothing", preset, "Pads/Warm", "Warm", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" }, mine0, "Mine", false },
+        { "a bank's own name changes nothing", bank, "Mine", " Mine ", returnKey,
+          { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
         { "a folder rename moves the current preset", folder, "Pads", "Synths", returnKey,
           { "Mine", "Pads/Soft/Glass" }, { "Mine", "Synths/Soft/Glass" },
           names ({ "Lead", "Synths/Warm", "Synths/Soft/Glass", "Synths/Bass" }), "Mine", true },
@@ -554,6 +558,44 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
         expectCurrent (c.currentAfter);
         EXPECT_EQ (changes, c.changed ? 1 : 0);
         EXPECT_EQ (takeBoxes(), juce::StringArray());
+    }
+}
+
+TEST_F (RenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsTyped)
+{
+    enum Opened { byF2, byMenu };
+    for (const auto opened : { byF2, byMenu })
+    {
+        SCOPED_TRACE (opened == byF2 ? "F2" : "menu");
+        reopen();
+        auto* lead = itemNamed ("Mine", 2, "Lead");
+        ASSERT_NE (lead, nullptr);
+        lead->setSelected (true, true);
+        lead->handleClick (viewtest::mouseEvent (manager->tree, {}, viewtest::leftButton), 5000);
+        lead->handleClick (viewtest::mouseEvent (manager->tree, {}, viewtest::leftButton), 6000);
+        ASSERT_EQ (manager->pendingRenameItem, lead);   // the slow second click is armed
+
+        if (opened == byF2)
+        {
+            EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+        }
+        else
+        {
+            manager->showItemMenu (*lead);
+            dialogs.chooseMenuItem (2);
+        }
+        ASSERT_NE (manager->renameEditor, nullptr);
+        manager->renameEditor->setText ("Typed", true);
+
+        // The slow click's timer, had it outlived the opening, fires now.
+        if (manager->isTimerRunning())
+            manager->timerCallback();
+        ASSERT_NE (manager->renameEditor, nullptr);
+        EXPECT_EQ (manager->renameEditor->getText(), "Typed");
+
+        manager->renameEditor->onReturnKey();
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (presetsOnDisk (mineFile()), names ({ "Typed", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }));
     }
 }
 
@@ -647,4 +689,66 @@ TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag
 
     manager->timerCallback();                            // with nothing armed: nothing
     EXPECT_EQ (manager->renameEditor, nullptr);
+}
+
+//==============================================================================
+namespace
+{
+// The framework's drag and drop needs a window and a pointer.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("RenameDragOnScreen");
+
+// The manager in a window of a private X server, with the main mouse moved
+// and pressed through the window's peer, as the windowing system does.
+struct RenameDragOnScreen : RenameDrag
+{
+    void SetUp() override
+    {
+        auto& server = XvfbServer::forThisProcess();
+        ASSERT_TRUE (server.isRunning()) << server.getError();
+        RenameDrag::SetUp();
+        manager->addToDesktop (0);
+        manager->setVisible (true);
+    }
+
+    void mouseAt (juce::Point<int> inTree, juce::ModifierKeys buttons)
+    {
+        manager->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                              manager->getLocalPoint (&manager->tree, inTree).toFloat(), buttons,
+                                              juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+};
+} // namespace
+
+TEST_F (RenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
+{
+    auto* lead = itemNamed ("Mine", 2, "Lead");
+    ASSERT_NE (lead, nullptr);
+    const auto before = fileBytes (mineFile());
+    const auto row = lead->getItemPosition (true).withHeight (lead->getItemHeight()).getCentre();
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+
+    mouseAt (row, viewtest::leftButton);                          // picks Lead up ...
+    mouseAt (row + juce::Point<int> (0, 30), viewtest::leftButton);   // ... and drags it
+    ASSERT_TRUE (manager->isDragAndDropActive());
+    ASSERT_TRUE (lead->isSelected());
+
+    // Armed while the drag goes on, the timer still opens nothing.
+    manager->pendingRenameItem = lead;
+    manager->timerCallback();
+    EXPECT_EQ (manager->renameEditor, nullptr);
+    EXPECT_EQ (manager->pendingRenameItem, nullptr);
+
+    mouseAt (row, {});                                            // dropped where it was: nothing moves
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (fileBytes (mineFile()), before);
+
+    // The drag's picture fades out in a window of its own, which must go
+    // before the windowing system does.
+    for (int i = 0; i < 500 && desktop.getNumComponents() > windowsBefore; ++i)
+    {
+        juce::Thread::sleep (10);
+        viewtest::deliverPendingMessages();
+    }
 }

@@ -140,7 +140,8 @@ struct ClickedTree : PresetManagerTest
 
     bool armed (PmItem* item) const
     {
-        return manager->pendingRenameItem == item && manager->isTimerRunning() && manager->getTimerInterval() == 350;
+        return manager->pendingRenameItem == item && manager->isTimerRunning()
+               && manager->getTimerInterval() == PmItem::getSlowClickRenameDelay();
     }
 
     bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
@@ -191,6 +192,20 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
     factory->handleClick (mouseEvent (manager->tree, {}, leftButton), 7000);   // a click elsewhere disarms
     EXPECT_TRUE (idle());
     EXPECT_EQ (manager->lastClickedItem, factory);
+}
+
+TEST (PresetManagerSlowClick, TheRenameWaitsUntilTheClickCanNoLongerBeADoubleClick)
+{
+    // A press within the double-click time makes a double click, which loads:
+    // the rename must not open before that time is over, whatever it is set to.
+    const int frameworkDefault = juce::MouseEvent::getDoubleClickTimeout();
+    for (const int doubleClickTime : { frameworkDefault, 100, 700 })
+    {
+        juce::MouseEvent::setDoubleClickTimeout (doubleClickTime);
+        EXPECT_GT (PmItem::getSlowClickRenameDelay(), doubleClickTime);
+        EXPECT_GE (PmItem::getSlowClickRenameDelay(), 350);
+    }
+    juce::MouseEvent::setDoubleClickTimeout (frameworkDefault);
 }
 
 TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)

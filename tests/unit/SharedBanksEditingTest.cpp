@@ -230,6 +230,18 @@ struct CopyFolderCase
 
 TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
 {
+    // Twenty listed subfolders: copied within its own bank, the folder list
+    // outgrows its storage while the copy adds to it.
+    const auto subfolders = [] (const juce::String& parent)
+    {
+        juce::StringArray list (parent);
+        for (int i = 1; i <= 20; ++i)
+            list.add (parent + "/Sub " + juce::String (i));
+        return list;
+    };
+    auto manyAfterCopy = subfolders ("Pads");
+    manyAfterCopy.addArray (subfolders ("Pads 2"));
+
     const std::vector<CopyFolderCase> cases {
         { "same bank, subfolder listed", { "Pads", "Pads/Soft" }, false, "Pads", "Pads 2",
           { "Pads 2/A", "Pads 2/Soft/B" }, { "Pads", "Pads/Soft", "Pads 2", "Pads 2/Soft" } },
@@ -243,6 +255,8 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
           {}, { "New" } },
         { "onto existing names: duplicates stay", { "Pads" }, false, "Pads", "PadsX",
           { "PadsX/A", "PadsX/Soft/B" }, { "Pads", "PadsX" } },
+        { "same bank, twenty subfolders listed", subfolders ("Pads"), false, "Pads", "Pads 2",
+          { "Pads 2/A", "Pads 2/Soft/B" }, manyAfterCopy },
     };
 
     for (const auto& c : cases)

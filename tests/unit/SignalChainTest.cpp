@@ -23,48 +23,89 @@ struct Prepared
     OrviProcessor p;
 };
 
-// Runs processor and model side by side over blocks of the given sizes with
-// fresh random parameter values before every block.
-void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int channels, unsigned seed, bool wideLanes = true)
+// Steady noise, or noise that dies away and is followed by silence: as a
+// signal ends, the oversampler's filter states fall into the range that is
+// snapped to zero at the end of every block.
+enum class Signal { steadyNoise, decayIntoSilence };
+
+struct ModelCase
 {
-    const int maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
+    double fs;
+    std::vector<int> blocks;
+    int channels;
+    bool wideLanes;
+    Signal signal = Signal::steadyNoise;
+};
+
+// Runs processor and model side by side over rounds of blocks of the given
+// sizes with fresh random parameter values before every block: three rounds
+// of steady noise, or a decay from full level to silence within 0.1 s
+// followed by silence up to one second.
+void expectMatchesModel (const ModelCase& c, unsigned seed)
+{
+    const int maxBlock = *std::max_element (c.blocks.begin(), c.blocks.end());
     std::mt19937 rng (seed);
 
     OrviProcessor p;
     auto initial = randomParameters (rng, p);
-    p.prepareToPlay (fs, maxBlock);
-    p.saturation.useAvx2 = p.saturation.useAvx2 && wideLanes;
-    ReferenceChain model (fs, maxBlock, initial);
+    p.prepareToPlay (c.fs, maxBlock);
+    p.saturation.useAvx2 = p.saturation.useAvx2 && c.wideLanes;
+    ReferenceChain model (c.fs, maxBlock, initial);
 
-    for (int round = 0; round < 3; ++round)
-        for (int n : blockSizes)
+    const bool decays = c.signal == Signal::decayIntoSilence;
+    const int totalSamples = decays ? (int) c.fs : 0;
+    const double decayPerSample = std::pow (1e-12, 10.0 / c.fs); // to 1e-12 in 0.1 s
+    double envelope = 1.5;
+    int done = 0;
+    float lastLevel = 0.0f;
+
+    for (int round = 0; decays ? done < totalSamples : round < 3; ++round)
+        for (int n : c.blocks)
         {
             const auto params = randomParameters (rng, p);
-            juce::AudioBuffer<float> a (channels, n);
-            fillNoise (a, rng, 1.5f);
+            juce::AudioBuffer<float> a (c.channels, n);
+            fillNoise (a, rng, decays ? 1.0f : 1.5f);
+            if (decays)
+                for (int i = 0; i < n; ++i, envelope *= decayPerSample)
+                    for (int ch = 0; ch < c.channels; ++ch)
+                        a.setSample (ch, i, envelope > 1e-12 ? a.getSample (ch, i) * (float) envelope : 0.0f);
+
             juce::AudioBuffer<float> b (a);
             process (p, a);
             model.process (b, params);
-            ASSERT_TRUE (bitIdentical (a, b)) << "fs " << fs << " block " << n << " channels " << channels;
+            ASSERT_TRUE (bitIdentical (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
+                                              << " after " << done << " samples";
+            done += n;
+            if (n > 0)
+                lastLevel = a.getMagnitude (0, n);
         }
+
+    // The tail of the 5 Hz high-pass takes seconds to reach exact zero; a
+    // second takes the output well below the oversampler's snapping range.
+    if (decays)
+    {
+        EXPECT_LT (lastLevel, 1e-9f) << "fs " << c.fs << ": the signal did not die away";
+    }
 }
 } // namespace
 
 TEST (SignalChain, MatchesThePlainModelBitForBit)
 {
-    // The last case runs the saturation on four lanes, as on processors
-    // without AVX2.
-    struct Case { double fs; std::vector<int> blocks; int channels; bool wideLanes; };
-    const Case cases[] = {
+    // Cases without wide lanes run the saturation on four lanes, as on
+    // processors without AVX2.
+    const ModelCase cases[] = {
         { 44100, { 512, 100, 1, 33, 0, 64 }, 2, true },
         { 48000, { 32, 32, 7, 1024, 31 }, 2, true },
         { 96000, { 256, 65, 3 }, 2, true },
         { 48000, { 100, 64, 5 }, 1, true },
         { 44100, { 100, 64, 1, 513 }, 2, false },
+        { 44100, { 512, 100, 1, 33, 0, 64 }, 2, true, Signal::decayIntoSilence },
+        { 48000, { 256, 17 }, 1, true, Signal::decayIntoSilence },
+        { 96000, { 128, 513 }, 2, false, Signal::decayIntoSilence },
     };
     unsigned seed = 10;
     for (const auto& c : cases)
-        expectMatchesModel (c.fs, c.blocks, c.channels, seed++, c.wideLanes);
+        expectMatchesModel (c, seed++);
 }
 
 TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
