@@ -142,8 +142,7 @@ std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewI
     return result;
 }
 
-// Items of a bank lie only under its own bank item: the depth-first search
-// for one of them looks there alone.
+// Depth-first search of the items under `parent` for one that passes `test`.
 template <typename Item, typename Test>
 Item* findItem (juce::TreeViewItem* parent, const Test& test)
 {
@@ -161,6 +160,8 @@ Item* findItem (juce::TreeViewItem* parent, const Test& test)
     return nullptr;
 }
 
+// The same over the whole tree for an item of one bank: its items lie only
+// under its own bank item, so the search looks there alone.
 template <typename Item, typename Test>
 Item* findItemInBank (juce::TreeViewItem* root, int bankIndex, const Test& test)
 {
@@ -190,16 +191,12 @@ void prepareKeptItems (juce::TreeViewItem& parent, bool restore, bool parentsOpe
     for (int i = 0; i < parent.getNumSubItems(); ++i)
     {
         auto& item = *parent.getSubItem (i);
-        if (! item.mightContainSubItems())
-        {
-            if (! restore)
-                item.setSelected (false, false, juce::dontSendNotification);
-            continue;
-        }
-
-        const bool wasOpen = item.isOpen();
         if (! restore)
             item.setSelected (false, false, juce::dontSendNotification);
+        if (! item.mightContainSubItems())
+            continue;
+
+        const bool wasOpen = item.isOpen();
         if (! wasOpen && (! restore || ! parentsOpen))
         {
             item.setOpenness (juce::TreeViewItem::Openness::opennessOpen);
@@ -406,7 +403,7 @@ void PresetManagerComponent::layOutTreeNow()
         holder.addSubItem (fresh.get());
         holder.removeSubItem (0, false);
 
-        for (int i = rootItem->getNumSubItems(); --i >= 0;)
+        while (rootItem->getNumSubItems() > 0)
         {
             auto* item = rootItem->getSubItem (0);
             rootItem->removeSubItem (0, false);
