@@ -463,6 +463,22 @@ TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
     EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
 }
 
+// A folder the user closed stays closed through a rebuild, also when the
+// selected preset is inside it (the selection stays, out of sight).
+TEST_F (ScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
+{
+    ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
+    itemNamed ("Many", 1, "First")->setOpen (false);
+    viewtest::deliverPendingMessages();
+    const auto shown = rows();
+
+    manager->rebuildTree();
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (rows(), shown);
+    ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
+    EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "First/05");
+}
+
 namespace
 {
 // Hosts mostly run in the "C" locale, where the C library folds only A to Z.
