@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/PresetNameSearch.h"
 #include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -87,8 +88,8 @@ class BankChangeWatcher;
 
 // The content of the preset-manager window: a search box over a tree of every
 // bank, folder and preset, the path field Save stores under, and the command
-// buttons. The tree is never edited in place: every change rebuilds it from
-// the bank collection.
+// buttons. Every change rebuilds the tree from the bank collection (keeping
+// the items that stay: PresetManagerTree.cpp).
 //
 // The operations live in several files: PresetManagerFrame.cpp (construction,
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
@@ -136,7 +137,9 @@ public:
     //==========================================================================
     // Tree, selection and loading
     void rebuildTree();
-    void addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
+    // Makes the parent's items these presets and folders, keeping the ones
+    // already there; true when it added, removed or moved any.
+    bool addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
                         const juce::StringArray& folders, const juce::String& parentPath);
     // Loads the preset at these indices now (a target taken from the banks as
     // they are); the rows and commands load by target.
@@ -147,6 +150,9 @@ public:
     void forgetCurrentIfMissing();
     PmItem* selectPreset (int bankIndex, const juce::String& name);
     PmFolderItem* selectFolder (int bankIndex, const juce::String& path);
+    // Selects the item alone and scrolls it into view, opening the folders
+    // above it.
+    void selectAlone (PmItem& item);
     PmItem* findBankItem (int bankIndex);
     PmItem* findPresetItem (int bankIndex, int presetIndex);
 
@@ -176,6 +182,10 @@ public:
     };
     CurrentItem takeCurrentItem();
     void followCurrentItem (const CurrentItem& before, int movedToBank = -1, int movedToPreset = -1);
+
+    // Lays the tree's rows out now rather than in the tree's own deferred
+    // update (see PresetManagerTree.cpp).
+    void layOutTreeNow();
 
     //==========================================================================
     // Inline rename and drag and drop
@@ -245,6 +255,7 @@ public:
     PmItem* pendingRenameItem = nullptr;
     bool rebuilding = false;
     std::function<void()> onChange;
+    PresetNameSearch nameSearch;   // the search box's folded copies of the names
     juce::uint64 shownChangeCount = 0;   // the collection's change count the tree was built from
     // Declared last: it stops before anything it calls goes.
     std::unique_ptr<BankChangeWatcher> changeWatcher;

@@ -4,7 +4,15 @@ PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, co
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
 {
-    // Rows are made by rebuildTree, which holds the collection's lock.
+    takeIdentityFromBanks();
+}
+
+void PmItem::takeIdentityFromBanks()
+{
+    // Rows are made and kept by rebuildTree, which holds the collection's lock.
+    bankFile = juce::File();
+    presetId = 0;
+
     if (const auto* shown = owner->host.getBanks().banks[bankIndex])
     {
         bankFile = shown->file;

@@ -44,6 +44,9 @@ public:
     // bank's file and (preset items) the preset's PresetItem::id.
     juce::File bankFile;
     juce::uint64 presetId = 0;
+    // Sets bankFile and presetId from the banks as they are now (a row kept
+    // by a rebuild may stand for another file or preset of the same name).
+    void takeIdentityFromBanks();
 
 protected:
     // The selection fill every kind paints first.

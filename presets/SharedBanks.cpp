@@ -162,11 +162,53 @@ void SharedBanks::refresh()
 {
     const juce::ScopedLock sl (lock);
 
-    if (factoryFolder.getFullPathName().isNotEmpty() || userFolder.getFullPathName().isNotEmpty())
-        rescan (factoryFolder, userFolder);
+    if (factoryFolder.getFullPathName().isEmpty() && userFolder.getFullPathName().isEmpty())
+        return;
+
+    // The same list as a rescan, but a bank whose file is still the very
+    // version it was read from is kept as it is (its read presets too):
+    // only new and changed files are read.
+    juce::OwnedArray<PresetBank> previous;
+    previous.swapWith (banks);
+    scanFolder (factoryFolder, false, &previous);
+    scanFolder (userFolder, true, &previous);
+    notifyChanged();
 }
 
 void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
+{
+    scanFolder (folder, isUserFolder, nullptr);
+}
+
+PresetBank* SharedBanks::takeUnchanged (juce::OwnedArray<PresetBank>& previous, const juce::File& file,
+                                        bool isUserFolder, int& next)
+{
+    // Both lists are in the same order: the search starts after the last find.
+    for (int n = 0; n < previous.size(); ++n)
+    {
+        const int i = (next + n) % previous.size();
+        auto* bank = previous.getUnchecked (i);
+        if (bank == nullptr || bank->file != file || ! bank->resourceFile.isCurrent())
+            continue;
+
+        // Kept only as the scan would find it: a factory bank whose signature
+        // (if it has one) still verifies, or a user bank that is writable and
+        // still may be written. A read-only user bank is read again: it may be
+        // one whose file went bad after it was read.
+        juce::String ignored;
+        const bool same = isUserFolder ? bank->writable && platform::isWritableFile (file)
+                                       : ! bank->writable && bank->resourceFile.verifySignature (publicKey, ignored, false);
+        if (! same)
+            continue;
+
+        previous.set (i, nullptr, false);
+        next = i + 1;
+        return bank;
+    }
+    return nullptr;
+}
+
+void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce::OwnedArray<PresetBank>* previous)
 {
     const juce::ScopedLock sl (lock);
 
@@ -182,8 +224,18 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
+    int next = 0;
     for (const auto& file : files)
     {
+        if (previous != nullptr)
+        {
+            if (auto* kept = takeUnchanged (*previous, file, isUserFolder, next))
+            {
+                banks.add (kept);
+                continue;
+            }
+        }
+
         auto bank = std::make_unique<PresetBank>();
         const auto meta = openBankFile (*bank, file, publicKey, ! isUserFolder);
 

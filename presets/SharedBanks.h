@@ -47,6 +47,8 @@ public:
     void initialise (const juce::File& factoryFolder, const juce::File& userFolder,
                      const juce::String& key, const juce::String& defaultBankName);
     void rescan (const juce::File& factoryFolder, const juce::File& userFolder);
+    // Rescan with the stored folders; banks whose files did not change since
+    // they were read are kept, not read again.
     void refresh();
     void scanFolder (const juce::File& folder, bool isUserFolder);
 
@@ -135,6 +137,12 @@ private:
 
     // saveBank without the change notification.
     bool writeBank (PresetBank& bank, juce::String& error);
+
+    // A scan that takes, in place of reading a file again, a bank of
+    // `previous` read from that very version of it (see refresh).
+    void scanFolder (const juce::File& folder, bool isUserFolder, juce::OwnedArray<PresetBank>* previous);
+    PresetBank* takeUnchanged (juce::OwnedArray<PresetBank>& previous, const juce::File& file, bool isUserFolder,
+                               int& next);
 
     // Reads a bank again as its file now is (names, presets and folders;
     // nothing cached) and checks again that the file may be written. False,

@@ -121,6 +121,19 @@ TEST_F (TwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
     EXPECT_EQ (itemNamed ("Mine", 1, "PadsX"), nullptr);
 }
 
+// F5 in the other window reads a bank file another program wrote: this
+// window shows it too, though only changed files were read again.
+TEST_F (TwoWindows, AnotherWindowsRescanIsShownHere)
+{
+    bankfiles::writeSimple (userFile ("Added.orv"), "Added", 1);
+    viewtest::deliverPendingMessages();
+    EXPECT_FALSE (rows().contains ("Added")) << "nobody has looked yet";
+
+    second->keyPressed (juce::KeyPress (juce::KeyPress::F5Key));
+    viewtest::deliverPendingMessages();
+    EXPECT_NE (itemNamed ("Added", 2, "Added 0"), nullptr);
+}
+
 //==============================================================================
 // The other window deleted "Lead", the first preset of "Mine", so every later
 // preset moved up one index; this window has not heard yet. Each action on

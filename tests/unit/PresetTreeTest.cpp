@@ -3,6 +3,7 @@
 // and what a rebuild keeps.
 #include "PresetManagerFixture.h"
 #include "RecordingDialogs.h"
+#include <clocale>
 
 using viewtest::mouseEvent;
 using viewtest::leftButton;
@@ -344,10 +345,11 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     itemNamed ("Many", 1, "Short")->setOpen (false);
     ASSERT_NE (manager->selectPreset (b, "Long/40"), nullptr);
     manager->tree.getViewport()->setViewPosition (0, 300);
+    viewtest::deliverPendingMessages();                  // the tree has done all it had queued
     const auto rowsBefore = rows();
 
-    manager->rebuildTree();                              // every item is new
-    viewtest::deliverPendingMessages();                  // the tree scrolls in its deferred layout
+    manager->rebuildTree();
+    viewtest::deliverPendingMessages();                  // nothing the tree queues undoes the restore
     EXPECT_EQ (rows(), rowsBefore);                      // "Short" is still closed
     ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
     EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "Long/40");
@@ -360,4 +362,191 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     search ("");
     EXPECT_TRUE (itemNamed ("Many", 1, "Short")->isOpen());
     EXPECT_EQ (rows().size(), 64);
+}
+
+namespace
+{
+// One bank of two folders, 30 and 60 presets, with the first closed, a
+// preset of the second selected and the view scrolled down to it.
+struct ScrolledTree : PresetManagerTest
+{
+    void SetUp() override
+    {
+        juce::StringArray many;
+        for (int i = 0; i < 30; ++i)
+            many.add ("First/" + juce::String (i).paddedLeft ('0', 2));
+        for (int i = 0; i < 60; ++i)
+            many.add ("Second/" + juce::String (i).paddedLeft ('0', 2));
+        writeUserBank ("Many.orv", "Many", many);
+        open();
+
+        itemNamed ("Many", 1, "First")->setOpen (false);
+        viewtest::deliverPendingMessages();
+        ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "Second/40"), nullptr);
+        manager->tree.getViewport()->setViewPosition (0, 500);
+        viewtest::deliverPendingMessages();
+    }
+
+    juce::Image picture() { return manager->tree.createComponentSnapshot (manager->tree.getLocalBounds()); }
+
+    static int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    }
+
+    // The row components the tree shows, top to bottom.
+    std::vector<juce::Component*> rowComponents()
+    {
+        std::vector<juce::Component*> result;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* component = manager->tree.getItemComponent (manager->tree.getItemOnRow (row)))
+                result.push_back (component);
+        return result;
+    }
+};
+} // namespace
+
+// A rebuild that changes nothing shows the very same picture the moment it
+// returns, before the tree's queued updates run (a repaint queued before them
+// would paint whatever they had not done yet), and after them; the rows on
+// screen keep their components.
+TEST_F (ScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
+{
+    const auto before = picture();
+    const auto components = rowComponents();
+    ASSERT_FALSE (components.empty());
+
+    manager->rebuildTree();
+    EXPECT_EQ (differingPixels (picture(), before), 0);
+    EXPECT_FALSE (manager->tree.getViewport()->getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (rowComponents(), components);
+
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (differingPixels (picture(), before), 0);
+    EXPECT_EQ (manager->tree.getViewport()->getViewPositionY(), 500);
+}
+
+// Rename, save, drop and duplicate rebuild and then select: the selected row
+// is scrolled to where it is in the rebuilt tree, with the closed folder
+// above it, and stays on screen after the tree's queued updates.
+TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
+{
+    manager->tree.getViewport()->setViewPosition (0, 0);
+    viewtest::deliverPendingMessages();
+
+    const auto onScreen = [this] (juce::TreeViewItem& item)
+    {
+        const auto y = item.getItemPosition (true).getY();
+        return y >= 0 && y + 20 <= manager->tree.getViewport()->getViewHeight();
+    };
+
+    manager->rebuildTree();
+    auto* item = manager->selectPreset (bankIndex ("Many"), "Second/50");
+    ASSERT_NE (item, nullptr);
+    EXPECT_TRUE (onScreen (*item));
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
+    EXPECT_FALSE (itemNamed ("Many", 1, "First")->isOpen());
+
+    // A selected preset inside a closed folder is shown: its folder opens.
+    manager->rebuildTree();
+    item = manager->selectPreset (bankIndex ("Many"), "First/20");
+    ASSERT_NE (item, nullptr);
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (itemNamed ("Many", 1, "First")->isOpen());
+    EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
+}
+
+// A folder the user closed stays closed through a rebuild, also when the
+// selected preset is inside it (the selection stays, out of sight).
+TEST_F (ScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
+{
+    ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
+    itemNamed ("Many", 1, "First")->setOpen (false);
+    viewtest::deliverPendingMessages();
+    const auto shown = rows();
+
+    manager->rebuildTree();
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (rows(), shown);
+    ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
+    EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "First/05");
+}
+
+namespace
+{
+// Hosts mostly run in the "C" locale, where the C library folds only A to Z.
+struct CLocale
+{
+    CLocale() : previous (std::setlocale (LC_ALL, nullptr)) { std::setlocale (LC_ALL, "C"); }
+    ~CLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+    std::string previous;
+};
+
+juce::StringArray utf8 (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (auto* s : items)
+        result.add (juce::String::fromUTF8 (s));
+    return result;
+}
+} // namespace
+
+TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
+{
+    const CLocale locale;
+    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
+                                               "ẞig", "Ǆemal", "Ամառ", "plain" }));
+    open();
+
+    struct Case { const char* filter; std::initializer_list<const char*> shown; };
+    const Case cases[] = {
+        { "émotion", { "Émotion" } },
+        { "ÉMOTION", { "Émotion" } },
+        { "кир", { "Кириллица" } },                   // Cyrillic
+        { "КИРИЛЛ", { "Кириллица" } },
+        { "σίσυφος", { "ΣΊΣΥΦΟΣ" } },                 // Greek, final sigma too
+        { "ｆｕｌｌ", { "ＦＵＬＬ" } },                 // full-width Latin
+        { "\xf0\x90\x90\xa8", { "\xf0\x90\x90\x80 Deseret" } },   // beyond the 16-bit range
+        { "ßig", { "ẞig" } },                        // capital sharp s
+        { "ǆ", { "Ǆemal" } },
+        { "ǅ", { "Ǆemal" } },                        // title case
+        { "ամ", { "Ամառ" } },                        // Armenian
+        { "PLAIN", { "plain" } },
+        { "kir", {} },                               // folding, not transliteration
+    };
+
+    for (const auto& c : cases)
+    {
+        search (juce::String::fromUTF8 (c.filter));
+        auto expected = utf8 ({ "Intl" });
+        for (auto* name : c.shown)
+            expected.add ("  " + juce::String::fromUTF8 (name));
+        if (c.shown.size() == 0)
+            expected.clear();
+        EXPECT_EQ (rows(), expected) << "filter \"" << c.filter << "\"";
+    }
+}
+
+// The search keeps folded copies of the names between keystrokes; a name
+// changed since is searched as it is now.
+TEST_F (PresetManagerTest, SearchSeesNamesChangedSinceTheLastSearch)
+{
+    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Other" }));
+    open();
+    search (juce::String::fromUTF8 ("ÉMO"));
+    ASSERT_EQ (rows(), utf8 ({ "Intl", "  Émotion" }));
+
+    juce::String error;
+    ASSERT_TRUE (banks().renamePreset (bankIndex ("Intl"), 0, juce::String::fromUTF8 ("Calme"), error)) << error;
+    manager->rebuildTree();
+    EXPECT_TRUE (rows().isEmpty());
+    search ("CALM");
+    EXPECT_EQ (rows(), utf8 ({ "Intl", "  Calme" }));
 }

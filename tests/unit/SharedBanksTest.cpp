@@ -138,6 +138,43 @@ TEST_F (Banks, InitialiseCreatesFolderAndDefaultBankOnlyWhenNeeded)
     EXPECT_TRUE (unscanned.banks.isEmpty());
 }
 
+// F5: a bank whose file is still the version it was read from is kept as it
+// is, with the presets read from it; changed, added and removed files are
+// picked up, in the order a rescan lists them.
+TEST_F (Banks, RefreshReadsOnlyFilesThatChanged)
+{
+    writeSimple (factory.getChildFile ("Factory.orv"), "Factory", 2);
+    writeSimple (factory.getChildFile ("Signed.orv"), "Signed", 1, { true });
+    writeSimple (user.getChildFile ("A.orv"), "A", 2);
+    writeSimple (user.getChildFile ("B.orv"), "B", 2);
+    writeSimple (user.getChildFile ("C.orv"), "C", 2);
+    scan();
+    ASSERT_EQ (bankNames(), lines ({ "Factory (ro)", "Signed (ro)", "A", "B", "C" }));
+    for (int b = 0; b < banks.banks.size(); ++b)
+        ASSERT_EQ (gainOf (b, 0), "0");
+    const auto before = std::vector<PresetBank*> (banks.banks.begin(), banks.banks.end());
+
+    write (user.getChildFile ("B.orv"), meta ("B changed", { "New" }), { preset ("New", "7") });
+    user.getChildFile ("C.orv").deleteFile();
+    writeSimple (user.getChildFile ("AA.orv"), "AA", 1);
+    banks.refresh();
+
+    EXPECT_EQ (bankNames(), lines ({ "Factory (ro)", "Signed (ro)", "A", "AA", "B changed" }));
+    EXPECT_EQ (banks.banks[0], before[0]);                       // kept, read presets and all
+    EXPECT_TRUE (banks.banks[0]->presetCache[0].isObject());
+    EXPECT_EQ (banks.banks[2], before[2]);
+    EXPECT_TRUE (banks.banks[2]->presetCache[0].isObject());
+    EXPECT_EQ (gainOf (4, 0), "7");                              // the changed file read again
+    EXPECT_EQ (presetNames (4), lines ({ "New" }));
+
+    // A signed factory bank is kept only while its signature verifies: with
+    // another key the refresh drops it, as a rescan would.
+    banks.publicKey = orvsign::testkeys::secondPublic;
+    banks.refresh();
+    EXPECT_EQ (bankNames(), lines ({ "Factory (ro)", "A", "AA", "B changed" }));
+    EXPECT_EQ (banks.banks[0], before[0]);
+}
+
 //==============================================================================
 TEST_F (Banks, PresetCacheHoldsParsedObjectsOnly)
 {
