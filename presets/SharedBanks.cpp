@@ -11,52 +11,19 @@ juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
     return text + " " + juce::String (counter);
 }
 
-// Opens a bank's reader and reads its meta entry (void when the file is not
-// a bank). A file that another process replaced while it was being read is
-// read again, so that a bank saved elsewhere at that moment is not taken for
-// a damaged one.
-juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::String& key, bool verifySignature)
-{
-    constexpr int maxAttempts = 3;
-    juce::var meta;
-
-    for (int attempt = 0; attempt < maxAttempts; ++attempt)
-    {
-        juce::String ignored;
-        meta = juce::var();
-
-        if (! bank.resourceFile.open (file, ignored))
-            return {};
-
-        if (! verifySignature || bank.resourceFile.verifySignature (key, ignored, false))
-            meta = parseBankJson (bank.resourceFile.readEntry (PresetBank::metaEntryName, key));
-
-        if (bank.resourceFile.isCurrent())
-            break;
-    }
-
-    return meta.isObject() ? meta : juce::var();
-}
-
 // A preset of a bank whose file was replaced since its table was read
 // (another process saved the bank): read from the file as it is now, but only
 // when that file still lists a preset of the same name under the same entry.
 juce::MemoryBlock readFromChangedFile (const PresetBank& bank, const PresetItem& preset, const juce::String& key)
 {
     PresetBank now;
-    PresetBank::readMeta (openBankFile (now, bank.file, key, false), now);
+    now.read (bank.file, key, false);
 
     for (const auto& listed : now.presets)
         if (listed.entryName == preset.entryName)
             return listed.name == preset.name ? now.resourceFile.readEntry (preset.entryName, key) : juce::MemoryBlock();
 
     return {};
-}
-
-juce::String displayNameOf (const juce::var& meta, const juce::File& file)
-{
-    const auto name = meta["display_name"].toString();
-    return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
 }
 
 juce::String quotedBankName (const PresetBank& bank)
@@ -237,15 +204,11 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce:
         }
 
         auto bank = std::make_unique<PresetBank>();
-        const auto meta = openBankFile (*bank, file, publicKey, ! isUserFolder);
 
-        if (! meta.isObject())
+        if (! bank->read (file, publicKey, ! isUserFolder))
             continue;
 
-        bank->displayName = displayNameOf (meta, file);
-        bank->file = file;
         bank->writable = isUserFolder && platform::isWritableFile (file);
-        PresetBank::readMeta (meta, *bank);
         banks.add (std::move (bank));
     }
 }
@@ -306,14 +269,7 @@ bool SharedBanks::reloadBank (PresetBank& bank)
     // A file made read-only since the scan stays so: the bank follows it.
     bank.writable = bank.writable && platform::isWritableFile (bank.file);
 
-    const auto meta = openBankFile (bank, bank.file, publicKey, false);
-
-    if (! meta.isObject())
-        return false;
-
-    bank.displayName = displayNameOf (meta, bank.file);
-    PresetBank::readMeta (meta, bank);
-    return true;
+    return bank.read (bank.file, publicKey, false);
 }
 
 bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset)
@@ -370,12 +326,11 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // would allow it: one made read-only since it was read has changed, one
     // taken over by New Bank may have been read-only from the start.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
-    const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+    if (bank.resourceFile.isLoaded() && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
         return refuseSave (bank, error);
 
-    juce::Array<ResourceInput> inputs { PresetBank::makeMetaInput (bank) };
+    juce::Array<ResourceInput> entries;
 
     // A preset that cannot be decoded goes back into the file as the very
     // entry that holds it, byte for byte: a save never loses what a user had.
@@ -383,12 +338,11 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     for (int i = 0; i < bank.presets.size(); ++i)
     {
         const auto& preset = bank.presets.getReference (i);
-        const auto entryName = makePresetEntryName (i);
         const auto content = getPresetVar (bank, i);
 
         if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
         {
-            inputs.add (PresetBank::makePresetInput (i, content));
+            entries.add (PresetBank::makePresetInput (i, content));
             continue;
         }
 
@@ -397,20 +351,37 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
         if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
             return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
 
-        stored.name = entryName;
-        inputs.add (std::move (stored));
+        stored.name = makePresetEntryName (i);
+        entries.add (std::move (stored));
     }
 
-    // Changed from outside while the presets were read (a program that takes
-    // no lock): what could not be read is not written as lost.
+    return writeBankFile (folderLock, bank, std::move (entries), error);
+}
+
+bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
+                                 juce::Array<ResourceInput> presetEntries, juce::String& error)
+{
+    jassert (folderLock.isFor (bank.file.getParentDirectory()));
+    juce::ignoreUnused (folderLock);
+
+    if (beforeBankFileWritten)
+        beforeBankFileWritten (bank);
+
+    // Changed from outside since it was read, the presets' reading included
+    // (a program that takes no lock): what could not be read is not written
+    // as lost, nor the other program's change written over.
+    const auto readFromFile = bank.resourceFile.isLoaded();
+
     if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseSave (bank, error);
+
+    presetEntries.insert (0, PresetBank::makeMetaInput (bank));
 
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
-    if (! writeResourceFile (bank.file, inputs, error))
+    if (! writeResourceFile (bank.file, presetEntries, error))
     {
         if (readFromFile && ! reloadBank (bank))
             bank.writable = false;
@@ -641,55 +612,54 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             return i;
 
-    // A file that is there but not loaded is taken over only when it reads as
-    // a bank: one whose meta entry cannot be read still holds presets, which
-    // the new bank's first save would wipe. The new bank gets a file of its
-    // own beside it, and the damaged one stays as it is.
-    if (file.exists())
-    {
-        PresetBank existing;
-        juce::String ignored;
-
-        if (existing.resourceFile.open (file, ignored)
-             && ! parseBankJson (existing.resourceFile.readEntry (PresetBank::metaEntryName, publicKey)).isObject())
-            file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
-    }
-
-    if (! file.exists())
-    {
-        PresetBank empty;
-        empty.displayName = name;
-
-        if (! writeResourceFile (file, { PresetBank::makeMetaInput (empty) }, error))
-            return -1;
-    }
-
     auto bank = std::make_unique<PresetBank>();
-    bank->file = file;
-    bank->writable = true;
-
     juce::String openError;
-    if (! bank->resourceFile.open (file, openError))
+    juce::var meta;
+    {
+        // From the look at the folder to the new file: a second host creating
+        // the same bank at this moment waits here, and then takes this one's
+        // file over instead of writing an empty bank over what it holds by
+        // then.
+        const platform::FolderLock folderLock (folder);
+
+        if (file.exists())
+        {
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+
+            // A file that is there but not loaded is taken over only when it
+            // reads as a bank: one whose meta entry cannot be read still holds
+            // presets, which the new bank's first save would wipe. The new bank
+            // gets a file of its own beside it, and the damaged one stays as it is.
+            if (bank->resourceFile.isLoaded() && ! meta.isObject())
+                file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+        }
+
+        if (! file.exists())
+        {
+            PresetBank empty;
+            empty.displayName = name;
+            empty.file = file;
+
+            if (! writeBankFile (folderLock, empty, {}, error))
+                return -1;
+
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+        }
+    }
+
+    if (! bank->resourceFile.isLoaded())
     {
         error = "Failed to load bank: " + openError;
         return -1;
     }
 
-    const auto data = bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
-    const auto meta = parseBankJson (data);
-
-    if (! data.isEmpty() && meta.isObject())
+    if (! bank->takeMeta (meta, file))
     {
-        bank->displayName = meta["display_name"].toString();
-        if (bank->displayName.isEmpty())
-            bank->displayName = file.getFileNameWithoutExtension();
-
-        PresetBank::readMeta (meta, *bank);
-    }
-    else
-    {
+        bank->file = file;
         bank->displayName = name;
     }
+
+    bank->writable = true;
 
     const auto uniqueName = makeUniqueBankName (bank->displayName, -1);
     const auto renamed = uniqueName != bank->displayName;
