@@ -181,6 +181,52 @@ TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
     }
 }
 
+// Another program puts its own version of the bank in place after a save
+// has looked at the file and read the presets from it, just before the save
+// writes: the save is refused, and the other program's file stays.
+TEST_F (ChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
+{
+    const auto backup = dir.file ("backup.orv");
+    writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
+
+    struct Case { const char* what; std::function<void()> replace; };
+    const Case cases[] {
+        { "renamed over", [&] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
+                                ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
+        { "written into", [&] { juce::FileOutputStream out (bankFile());
+                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+                                out << fileBytes (backup); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeBankFile (bankFile(), "Shared",
+                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
+        scan();
+
+        int writes = 0;
+        banks.beforeBankFileWritten = [&] (const PresetBank& bank)
+        {
+            ASSERT_EQ (bank.file, bankFile());
+            for (const auto& preset : bank.presetCache)
+                ASSERT_TRUE (preset.isObject()) << "every preset is read before the write";
+            if (writes++ == 0)
+                c.replace();
+        };
+
+        juce::String error;
+        EXPECT_FALSE (banks.addPreset (0, "New", value ("n"), error));
+        EXPECT_EQ (error, changedMessage ("Shared"));
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" })) << "the file is left as it was put there";
+        EXPECT_EQ (presetNames (0), juce::StringArray ({ "P0", "P1" }));
+
+        ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "New=n" }));
+        banks.beforeBankFileWritten = nullptr;
+    }
+}
+
 TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
 {
     ASSERT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
