@@ -2,6 +2,7 @@
 #include "browser/PresetNameSearch.h"
 #include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
+#include "presets/PresetPaths.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -34,11 +35,6 @@ namespace PmColours
 // The skin's typeface at height 12 when the skin brought one, else the
 // default font: the tree rows and the rename editor draw with it.
 juce::Font getPresetManagerFont();
-
-// Path helpers ("/" between folder levels): the text before / after the last
-// "/"; no "/" gives an empty parent and the whole path as leaf.
-juce::String parentPathOf (const juce::String& path);
-juce::String leafNameOf (const juce::String& path);
 
 // What a manager operation acts on, taken from a row (or a drag, a menu, a
 // box) when the user chose it and found again when the operation acts: the
@@ -131,8 +127,10 @@ public:
     //==========================================================================
     // Frame helpers
     static void styleTextEditor (juce::TextEditor&);
-    // An asynchronous warning box titled "Preset Manager"; nothing for "".
-    static void showError (const juce::String& message);
+    // How every failure reaches the user: an asynchronous warning box,
+    // titled "Preset Manager" unless the command has a title of its own;
+    // nothing for "".
+    static void showError (const juce::String& message, const juce::String& title = "Preset Manager");
 
     //==========================================================================
     // Tree, selection and loading
@@ -165,8 +163,9 @@ public:
     // the reason for the user, when it is gone or changed.
     bool resolve (PmTarget& target, juce::String& error) const;
     // resolve; when the target is gone, the tree shows what is there and a
-    // box says why nothing was changed.
+    // box says why nothing was changed (or exported).
     bool resolveOrRefuse (PmTarget& target);
+    bool resolveOrRefuse (PmExport& selection);
     // Rebuilds the tree when the banks changed since it was last built (in
     // this window or any other, on any thread): the one place the manager
     // follows the collection. An open rename keeps its row until it ends.

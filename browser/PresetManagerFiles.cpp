@@ -118,7 +118,10 @@ void PresetManagerComponent::importFiles (const juce::Array<juce::File>& files)
         summary << errors.joinIntoString ("\n");
     }
 
-    dialogs().showMessage (errors.isEmpty() ? info : warning, "Import", summary);
+    if (errors.isEmpty())
+        dialogs().showMessage (info, "Import", summary);
+    else
+        showError (summary, "Import");
 }
 
 //==============================================================================
@@ -157,7 +160,7 @@ void PresetManagerComponent::exportItem (PmTarget item)
             indices.add (item.presetIndex);
         else
             indices = banks.getPresetsInFolder (item.bankIndex, name);
-        selection.namePrefix = name.containsChar ('/') ? name.upToLastOccurrenceOf ("/", true, false) : juce::String();
+        selection.namePrefix = parentPrefixOf (name);
         selection.newBankName = leafNameOf (name);
     }
 
@@ -199,16 +202,12 @@ void PresetManagerComponent::finishExport (const juce::File& chosen, const PmExp
     juce::String error;
 
     // Why a file cannot be written is said before anything is offered.
-    if (! resolve (chosenPresets, error))
-    {
-        rebuildTree();
-        dialogs().showMessage (warning, "Export failed", error + " Nothing was exported.");
+    if (! resolveOrRefuse (chosenPresets))
         return;
-    }
 
     if (! host.getBanks().checkExportTarget (target, error))
     {
-        dialogs().showMessage (warning, "Export failed", error);
+        showError (error, "Export failed");
         return;
     }
 
@@ -231,26 +230,20 @@ void PresetManagerComponent::finishExport (const juce::File& chosen, const PmExp
 
 void PresetManagerComponent::writeExport (const juce::File& target, PmExport selection)
 {
-    auto& banks = host.getBanks();
+    if (! resolveOrRefuse (selection))
+        return;
+
+    juce::Array<int> indices;
+    for (const auto& preset : selection.presets)
+        indices.add (preset.presetIndex);
+
     juce::String error;
-
-    if (resolve (selection, error))
-    {
-        juce::Array<int> indices;
-        for (const auto& preset : selection.presets)
-            indices.add (preset.presetIndex);
-
-        if (banks.exportPresets (selection.bank.bankIndex, indices, selection.namePrefix, selection.newBankName,
-                                 target, error))
-            return;
-    }
-    else
-    {
-        error << " Nothing was exported.";
-    }
+    if (host.getBanks().exportPresets (selection.bank.bankIndex, indices, selection.namePrefix,
+                                       selection.newBankName, target, error))
+        return;
 
     rebuildTree();
-    dialogs().showMessage (warning, "Export failed", error);
+    showError (error, "Export failed");
 }
 
 //==============================================================================
@@ -282,7 +275,7 @@ void PresetManagerComponent::finishNewBank (int result, juce::AlertWindow& dialo
     const bool created = host.createUserBank (name, error) >= 0;
     rebuildTree();
     if (! created)
-        dialogs().showMessage (warning, "Error", error);
+        showError (error, "Error");
 }
 
 //==============================================================================
@@ -315,7 +308,7 @@ void PresetManagerComponent::confirmDeleteFolder (const PmTarget& folder)
         const juce::ScopedLock sl (banks.lock);
         if (const auto bankIndex = banks.findBankOfFile (folder.bankFile); bankIndex >= 0)
             for (const auto& preset : banks.banks.getUnchecked (bankIndex)->presets)
-                if (preset.name.startsWith (folder.name + "/"))
+                if (isInsideFolder (preset.name, folder.name))
                     ++count;
     }
 

@@ -16,22 +16,6 @@ enum MenuId
     copyToFirstId = 100 // + bank index
 };
 
-void showWarning (const juce::String& title, const juce::String& text)
-{
-    PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-}
-
-// "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
-// every level trimmed.
-juce::String normalisePresetPath (const juce::String& text)
-{
-    juce::StringArray parts;
-    parts.addTokens (text, "/", {});
-    parts.removeEmptyStrings (true);
-    parts.trim();
-    return parts.joinIntoString ("/");
-}
-
 // Every ranged parameter's plain value, snapped to its range, in list order.
 juce::StringPairArray captureValues (orv::PresetHost& host)
 {
@@ -72,7 +56,7 @@ int writableBankOrDefault (orv::PresetHost& host)
     juce::String error;
     bank = host.createDefaultUserBank (error);
     if (bank < 0)
-        showWarning ("Error", error);
+        PresetManagerComponent::showError (error, "Error");
     return bank;
 }
 } // namespace
@@ -211,7 +195,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     const auto path = normalisePresetPath (pathText);
     if (path.isEmpty())
     {
-        showWarning ("Save Preset", "Enter a name for the preset.");
+        showError ("Enter a name for the preset.", "Save Preset");
         return;
     }
 
@@ -245,7 +229,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     {
         // A refused save may have reloaded the bank: the tree shows it as it is.
         rebuildTree();
-        showWarning ("Save Error", error);
+        showError (error, "Save Error");
         return;
     }
 

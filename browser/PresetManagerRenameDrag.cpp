@@ -9,11 +9,6 @@ bool dropCopies (const orv::SharedBanks& banks, int sourceBank)
     const auto mods = juce::ModifierKeys::currentModifiers;
     return mods.isCtrlDown() || mods.isShiftDown() || ! banks.isBankWritable (sourceBank);
 }
-
-juce::String joinPath (const juce::String& parent, const juce::String& leaf)
-{
-    return parent.isEmpty() ? leaf : parent + "/" + leaf;
-}
 } // namespace
 
 juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile)
@@ -247,7 +242,7 @@ bool PresetManagerComponent::isDropAllowed (int targetBankIndex, const juce::Str
         if (source.bankIndex != destination.bankIndex)
             return true;
         // Never into itself or below itself, not even as a copy.
-        if (targetPath == info.path || targetPath.startsWith (info.path + "/"))
+        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
             return false;
         return copy || targetPath != parentPathOf (info.path);
     }

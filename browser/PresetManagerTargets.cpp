@@ -115,6 +115,18 @@ bool PresetManagerComponent::resolveOrRefuse (PmTarget& target)
     return false;
 }
 
+bool PresetManagerComponent::resolveOrRefuse (PmExport& selection)
+{
+    juce::String error;
+
+    if (resolve (selection, error))
+        return true;
+
+    rebuildTree();
+    showError (error + " Nothing was exported.", "Export failed");
+    return false;
+}
+
 void PresetManagerComponent::rebuildIfCollectionChanged()
 {
     if (renameEditor == nullptr && host.getBanks().getChangeCount() != shownChangeCount)

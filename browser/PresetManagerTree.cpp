@@ -4,16 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-juce::String parentPathOf (const juce::String& path)
-{
-    return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
-}
-
-juce::String leafNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf ("/", false, false);
-}
-
 namespace
 {
 std::string_view utf8Of (const juce::String& text)

@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
@@ -547,14 +548,13 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
         return false;
 
     const auto& bank = *banks.getUnchecked (bankIndex);
-    const auto prefix = path + "/";
 
     for (const auto& folder : bank.folderNames)
-        if (folder == path || folder.startsWith (prefix))
+        if (folder == path || isInsideFolder (folder, path))
             return true;
 
     for (const auto& preset : bank.presets)
-        if (preset.name.startsWith (prefix))
+        if (isInsideFolder (preset.name, path))
             return true;
 
     return false;

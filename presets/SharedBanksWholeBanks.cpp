@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
@@ -264,10 +265,9 @@ juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::Str
         return indices;
 
     const auto& presets = banks[bankIndex]->presets;
-    const auto prefix = folderPath + "/";
 
     for (int i = 0; i < presets.size(); ++i)
-        if (folderPath.isEmpty() || presets.getReference (i).name.startsWith (prefix))
+        if (folderPath.isEmpty() || isInsideFolder (presets.getReference (i).name, folderPath))
             indices.add (i);
 
     return indices;

@@ -97,19 +97,55 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
 
 TEST (PresetManagerPaths, ParentAndLeaf)
 {
-    struct Case { const char* path; const char* parent; const char* leaf; };
+    struct Case { const char* path; const char* parent; const char* leaf; const char* prefix; };
     const Case cases[] = {
-        { "Keys/Soft/Warm", "Keys/Soft", "Warm" },
-        { "Warm", "", "Warm" },
-        { "", "", "" },
-        { "/Lead", "", "Lead" },
-        { "Pads/", "Pads", "" },
+        { "Keys/Soft/Warm", "Keys/Soft", "Warm", "Keys/Soft/" },
+        { "Warm", "", "Warm", "" },
+        { "", "", "", "" },
+        { "/Lead", "", "Lead", "/" },
+        { "Pads/", "Pads", "", "Pads/" },
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ (parentPathOf (c.path), c.parent) << c.path;
         EXPECT_EQ (leafNameOf (c.path), c.leaf) << c.path;
+        EXPECT_EQ (parentPrefixOf (c.path), c.prefix) << c.path;
+        EXPECT_EQ (joinPath (c.parent, c.leaf), c.parent[0] == 0 ? c.leaf : c.path) << c.path;
     }
+}
+
+TEST (PresetManagerPaths, InsideAFolderAndMovedToAnother)
+{
+    struct Case { const char* name; const char* folder; const char* movedToKeys; };   // null: not inside
+    const Case cases[] = {
+        { "Pads/A", "Pads", "Keys/A" },
+        { "Pads/Soft/B", "Pads", "Keys/Soft/B" },
+        { "Pads", "Pads", nullptr },
+        { "PadsX/c", "Pads", nullptr },
+        { "Pad", "Pads", nullptr },
+        { "pads/A", "Pads", nullptr },
+        { "/Lead", "", "Keys/Lead" },
+        { "Lead", "", nullptr },
+        { "P\xc3\xa4" "ds/\xc3\xa9/A", "P\xc3\xa4" "ds", "Keys/\xc3\xa9/A" },   // lengths in characters, not bytes
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name), folder = juce::String::fromUTF8 (c.folder);
+        EXPECT_EQ (isInsideFolder (name, folder), c.movedToKeys != nullptr) << c.name << " in " << c.folder;
+        if (c.movedToKeys != nullptr)
+        {
+            EXPECT_EQ (movedToFolder (name, folder, "Keys"), juce::String::fromUTF8 (c.movedToKeys)) << c.name;
+        }
+    }
+}
+
+TEST (PresetManagerPaths, TypedPathsAreMadeTidy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Leads / / Bright", "Leads/Bright" }, { " Pads/ ", "Pads" }, { "/ /", "" }, { "A//B", "A/B" }, { "Init", "Init" },
+    };
+    for (const auto& [typed, tidy] : cases)
+        EXPECT_EQ (normalisePresetPath (typed), tidy) << typed;
 }
 
 //==============================================================================
