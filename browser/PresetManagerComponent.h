@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/PmItem.h"
 #include "browser/PresetNameSearch.h"
 #include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-class PmItem;
 class PmFolderItem;
 
 // The manager's fixed palette. It sets no look-and-feel of its own: these
@@ -44,7 +44,7 @@ juce::Font getPresetManagerFont();
 // window or another instance's.
 struct PmTarget
 {
-    int kind = -1;                 // 0 bank, 1 folder, 2 preset
+    PmItem::Kind kind = PmItem::Kind::bank;
     juce::File bankFile;
     juce::String bankName;         // the bank's display name when chosen
     juce::String name;             // bank: display name; folder: path; preset: full name
@@ -103,6 +103,7 @@ class PresetManagerComponent : public juce::Component,
 {
 public:
     class PmRootItem;
+    using Kind = PmItem::Kind;
 
     // The host's current preset; both names empty unless valid.
     struct CurrentNames
@@ -157,8 +158,8 @@ public:
     //==========================================================================
     // Targets, the collection's changes and the current preset
     PmTarget targetOf (const PmItem& item) const;
-    // A target as the banks are now; kind 0 and 2 take their names from there.
-    PmTarget targetAt (int kind, int bankIndex, int presetIndex, const juce::String& name) const;
+    // A target as the banks are now; banks and presets take their names from there.
+    PmTarget targetAt (Kind kind, int bankIndex, int presetIndex, const juce::String& name) const;
     // Finds the target again and brings its indices up to date; false, with
     // the reason for the user, when it is gone or changed.
     bool resolve (PmTarget& target, juce::String& error) const;

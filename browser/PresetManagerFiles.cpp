@@ -149,14 +149,14 @@ void PresetManagerComponent::exportItem (PmTarget item)
     // from every exported name, and the leaf names the new bank.
     PmExport selection;
     juce::Array<int> indices;
-    if (item.kind == 0)
+    if (item.kind == Kind::bank)
     {
         indices = banks.getPresetsInFolder (item.bankIndex, {});
         selection.newBankName = name;
     }
     else
     {
-        if (item.kind == 2)
+        if (item.kind == Kind::preset)
             indices.add (item.presetIndex);
         else
             indices = banks.getPresetsInFolder (item.bankIndex, name);
@@ -172,9 +172,9 @@ void PresetManagerComponent::exportItem (PmTarget item)
 
     // The presets chosen now are the ones written, whatever happens to the
     // banks while the chooser is open (it need not be modal).
-    selection.bank = targetAt (0, item.bankIndex, -1, {});
+    selection.bank = targetAt (Kind::bank, item.bankIndex, -1, {});
     for (const auto presetIndex : indices)
-        selection.presets.push_back (targetAt (2, item.bankIndex, presetIndex, {}));
+        selection.presets.push_back (targetAt (Kind::preset, item.bankIndex, presetIndex, {}));
 
     const auto start = orv::platform::getDocumentsFolder().getChildFile (
         orv::platform::asFolderRelative (juce::File::createLegalFileName (selection.newBankName) + ".orv"));
@@ -287,9 +287,9 @@ void PresetManagerComponent::deleteSelected()
 
     switch (item->getKind())
     {
-        case 2:  confirmDeletePreset (targetOf (*item)); break;
-        case 1:  confirmDeleteFolder (targetOf (*item)); break;
-        default: confirmDeleteBank (targetOf (*item)); break;
+        case Kind::preset: confirmDeletePreset (targetOf (*item)); break;
+        case Kind::folder: confirmDeleteFolder (targetOf (*item)); break;
+        case Kind::bank:   confirmDeleteBank (targetOf (*item)); break;
     }
 }
 

@@ -160,7 +160,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     const auto oldName = target.name;
     const auto wanted = joinPath (parentPathOf (oldName), newLeafName);
 
-    if (target.kind != 0 && wanted == oldName)
+    if (target.kind != Kind::bank && wanted == oldName)
         return;
 
     if (! resolveOrRefuse (target))
@@ -171,7 +171,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     const auto current = takeCurrentItem();
     juce::String error;
 
-    if (target.kind == 2)
+    if (target.kind == Kind::preset)
     {
         const auto newName = banks.makeUniquePresetName (bankIndex, wanted);
         banks.renamePreset (bankIndex, target.presetIndex, newName, error);
@@ -179,7 +179,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
         rebuildTree();
         selectPreset (bankIndex, newName);
     }
-    else if (target.kind == 1)
+    else if (target.kind == Kind::folder)
     {
         const auto newPath = banks.makeUniqueFolderName (bankIndex, wanted);
         banks.moveFolder (bankIndex, oldName, newPath, error);
@@ -204,18 +204,18 @@ bool PresetManagerComponent::resolveDrop (int targetBankIndex, const juce::Strin
                                           PmTarget& source, PmTarget& destination)
 {
     source = {};
-    source.kind = info.isFolder ? 1 : 2;
+    source.kind = info.isFolder ? Kind::folder : Kind::preset;
     source.bankFile = info.bankFile;
     source.name = info.isFolder ? info.path : info.name;
     source.presetId = info.presetId;
 
     // The row dropped on was made from the banks with the bank row above it.
-    destination = targetAt (targetPath.isEmpty() ? 0 : 1, targetBankIndex, -1, targetPath);
+    destination = targetAt (targetPath.isEmpty() ? Kind::bank : Kind::folder, targetBankIndex, -1, targetPath);
     if (auto* bankRow = findBankItem (targetBankIndex))
     {
         destination.bankFile = bankRow->bankFile;
         destination.bankName = bankRow->name;
-        if (destination.kind == 0)
+        if (destination.kind == Kind::bank)
             destination.name = bankRow->name;
     }
 

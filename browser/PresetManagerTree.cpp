@@ -22,7 +22,7 @@ bool sameText (const juce::String& a, const juce::String& b) noexcept
 // (kind, bank index, name), and the fields that may change while it stays.
 struct WantedItem
 {
-    int kind;
+    PmItem::Kind kind;
     int bankIndex;
     const juce::String* name;   // lives while the items are set
     int presetIndex;
@@ -37,9 +37,9 @@ bool isItemFor (const PmItem& item, const WantedItem& wanted)
 PmItem* makeItem (PresetManagerComponent& owner, const WantedItem& wanted)
 {
     PmItem* item = nullptr;
-    if (wanted.kind == 0)
+    if (wanted.kind == PmItem::Kind::bank)
         item = new PmBankItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
-    else if (wanted.kind == 1)
+    else if (wanted.kind == PmItem::Kind::folder)
         item = new PmFolderItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
     else
         return new PmPresetItem (&owner, wanted.bankIndex, wanted.presetIndex, *wanted.name, wanted.editable);
@@ -263,7 +263,7 @@ void PresetManagerComponent::rebuildTree()
                     continue;
             }
 
-            wantedBanks.push_back ({ 0, b, &bank.displayName, -1, bank.writable });
+            wantedBanks.push_back ({ Kind::bank, b, &bank.displayName, -1, bank.writable });
             contents.emplace_back (std::move (presets), std::move (folders));
         }
 
@@ -339,7 +339,7 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
         const auto rel = relative (preset.second);
         const auto slash = rel.find ('/');
         if (slash == std::string_view::npos)
-            wanted.push_back ({ 2, bankIndex, &preset.second, preset.first, editable });
+            wanted.push_back ({ Kind::preset, bankIndex, &preset.second, preset.first, editable });
         else
             childNamed (rel.substr (0, slash)).presets.push_back (preset);
     }
@@ -363,7 +363,7 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
     {
         const auto leaf = juce::String::fromUTF8 (child.name.data(), (int) child.name.size());
         paths.push_back (atBank ? leaf : parentPath + "/" + leaf);
-        wanted.push_back ({ 1, bankIndex, &paths.back(), -1, editable });
+        wanted.push_back ({ Kind::folder, bankIndex, &paths.back(), -1, editable });
     }
 
     bool changed = false;
@@ -411,7 +411,7 @@ void PresetManagerComponent::layOutTreeNow()
 
 void PresetManagerComponent::loadPreset (int bankIndex, int presetIndex)
 {
-    loadPreset (targetAt (2, bankIndex, presetIndex, {}));
+    loadPreset (targetAt (Kind::preset, bankIndex, presetIndex, {}));
 }
 
 void PresetManagerComponent::loadPreset (PmTarget preset)
@@ -433,7 +433,8 @@ void PresetManagerComponent::updatePathField()
         return;
 
     const auto kind = item->getKind();
-    pathEditor.setText (kind == 2 ? item->name : kind == 1 ? item->name + "/" : juce::String(), false);
+    pathEditor.setText (kind == Kind::preset ? item->name : kind == Kind::folder ? item->name + "/" : juce::String(),
+                        false);
 }
 
 PresetManagerComponent::CurrentNames PresetManagerComponent::getCurrentNames()
@@ -485,7 +486,8 @@ void PresetManagerComponent::selectAlone (PmItem& item)
 
 PmItem* PresetManagerComponent::findBankItem (int bankIndex)
 {
-    return findItemInBank<PmItem> (rootItem.get(), bankIndex, [] (const PmItem& item) { return item.getKind() == 0; });
+    return findItemInBank<PmItem> (rootItem.get(), bankIndex,
+                                   [] (const PmItem& item) { return item.getKind() == Kind::bank; });
 }
 
 PmItem* PresetManagerComponent::findPresetItem (int bankIndex, int presetIndex)

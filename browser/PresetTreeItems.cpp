@@ -28,7 +28,13 @@ bool PmItem::isEditable() const { return editable; }
 
 juce::String PmItem::getName() const
 {
-    return getKind() == 0 ? name : leafNameOf (name);
+    return getKind() == Kind::bank ? name : leafNameOf (name);
+}
+
+juce::String PmItem::getUniqueName() const
+{
+    const auto* kindName = getKind() == Kind::bank ? "bank_" : getKind() == Kind::folder ? "folder_" : "preset_";
+    return kindName + juce::String (bankIndex) + "_" + name;
 }
 
 int PmItem::getSlowClickRenameDelay()
@@ -126,11 +132,6 @@ PmBankItem::PmBankItem (PresetManagerComponent* ownerComponent, int bank, const 
 {
 }
 
-juce::String PmBankItem::getUniqueName() const
-{
-    return "bank_" + juce::String (bankIndex) + "_" + name;
-}
-
 void PmBankItem::paintItem (juce::Graphics& g, int width, int height)
 {
     paintSelection (g, width);
@@ -163,11 +164,6 @@ PmFolderItem::PmFolderItem (PresetManagerComponent* ownerComponent, int bank, co
 {
 }
 
-juce::String PmFolderItem::getUniqueName() const
-{
-    return "folder_" + juce::String (bankIndex) + "_" + name;
-}
-
 void PmFolderItem::paintItem (juce::Graphics& g, int width, int height)
 {
     paintSelection (g, width);
@@ -194,11 +190,6 @@ PmPresetItem::PmPresetItem (PresetManagerComponent* ownerComponent, int bank, in
                             const juce::String& fullName, bool isWritable)
     : PmItem (ownerComponent, bank, preset, fullName, isWritable)
 {
-}
-
-juce::String PmPresetItem::getUniqueName() const
-{
-    return "preset_" + juce::String (bankIndex) + "_" + name;
 }
 
 void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)

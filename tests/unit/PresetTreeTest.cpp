@@ -95,6 +95,26 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
     EXPECT_EQ (manager->pathEditor.getText(), "A//B");
 }
 
+// Each kind of row: what it shows and the unique name by which a rebuild
+// finds it again.
+TEST_F (FilteredTree, RowsOfEachKind)
+{
+    const auto mine = juce::String (bankIndex ("Mine"));
+    struct Case { Kind kind; const char* name; const char* shown; juce::String uniqueName; };
+    const Case cases[] = {
+        { Kind::bank, "Mine", "Mine", "bank_" + mine + "_Mine" },
+        { Kind::folder, "Drums", "Drums", "folder_" + mine + "_Drums" },
+        { Kind::preset, "Drums/Kick 01", "Kick 01", "preset_" + mine + "_Drums/Kick 01" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* row = itemNamed ("Mine", c.kind, c.name);
+        ASSERT_NE (row, nullptr) << c.name;
+        EXPECT_EQ (row->getName(), c.shown);
+        EXPECT_EQ (row->getUniqueName(), c.uniqueName);
+    }
+}
+
 TEST (PresetManagerPaths, ParentAndLeaf)
 {
     struct Case { const char* path; const char* parent; const char* leaf; const char* prefix; };
@@ -160,8 +180,8 @@ struct ClickedTree : PresetManagerTest
         PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
         open();
-        user = itemNamed ("Mine", 2, "Lead");
-        factory = itemNamed ("Factory", 2, "Init");
+        user = itemNamed ("Mine", Kind::preset, "Lead");
+        factory = itemNamed ("Factory", Kind::preset, "Init");
         ASSERT_NE (user, nullptr);
         ASSERT_NE (factory, nullptr);
     }
@@ -202,7 +222,7 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
     for (const auto& c : cases)
     {
         manager->rebuildTree();
-        auto* item = itemNamed ("Mine", 2, "Lead");
+        auto* item = itemNamed ("Mine", Kind::preset, "Lead");
         ASSERT_TRUE (idle());
         clickTwice (*item, c.first, c.gap);
         EXPECT_EQ (armed (item), c.arms) << c.first << " + " << c.gap;
@@ -216,8 +236,8 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
 
     // The rebuilds above replaced the items the fixture found.
     manager->rebuildTree();
-    user = itemNamed ("Mine", 2, "Lead");
-    factory = itemNamed ("Factory", 2, "Init");
+    user = itemNamed ("Mine", Kind::preset, "Lead");
+    factory = itemNamed ("Factory", Kind::preset, "Init");
     ASSERT_TRUE (user != nullptr && factory != nullptr);
 
     clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
@@ -378,7 +398,7 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     open();
 
     const auto b = bankIndex ("Many");
-    itemNamed ("Many", 1, "Short")->setOpen (false);
+    itemNamed ("Many", Kind::folder, "Short")->setOpen (false);
     ASSERT_NE (manager->selectPreset (b, "Long/40"), nullptr);
     manager->tree.getViewport()->setViewPosition (0, 300);
     viewtest::deliverPendingMessages();                  // the tree has done all it had queued
@@ -396,7 +416,7 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     search ("Long");
     EXPECT_EQ (rows().size(), 62);
     search ("");
-    EXPECT_TRUE (itemNamed ("Many", 1, "Short")->isOpen());
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "Short")->isOpen());
     EXPECT_EQ (rows().size(), 64);
 }
 
@@ -416,7 +436,7 @@ struct ScrolledTree : PresetManagerTest
         writeUserBank ("Many.orv", "Many", many);
         open();
 
-        itemNamed ("Many", 1, "First")->setOpen (false);
+        itemNamed ("Many", Kind::folder, "First")->setOpen (false);
         viewtest::deliverPendingMessages();
         ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "Second/40"), nullptr);
         manager->tree.getViewport()->setViewPosition (0, 500);
@@ -488,14 +508,14 @@ TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
     EXPECT_TRUE (onScreen (*item));
     viewtest::deliverPendingMessages();
     EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
-    EXPECT_FALSE (itemNamed ("Many", 1, "First")->isOpen());
+    EXPECT_FALSE (itemNamed ("Many", Kind::folder, "First")->isOpen());
 
     // A selected preset inside a closed folder is shown: its folder opens.
     manager->rebuildTree();
     item = manager->selectPreset (bankIndex ("Many"), "First/20");
     ASSERT_NE (item, nullptr);
     viewtest::deliverPendingMessages();
-    EXPECT_TRUE (itemNamed ("Many", 1, "First")->isOpen());
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "First")->isOpen());
     EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
 }
 
@@ -504,7 +524,7 @@ TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
 TEST_F (ScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
 {
     ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
-    itemNamed ("Many", 1, "First")->setOpen (false);
+    itemNamed ("Many", Kind::folder, "First")->setOpen (false);
     viewtest::deliverPendingMessages();
     const auto shown = rows();
 
