@@ -16,10 +16,6 @@ public:
     void handleClick (const juce::MouseEvent&, juce::uint32 nowMs);
     void itemSelectionChanged (bool isNowSelected) override;
 
-    // How long an armed slow second click waits before the rename opens: long
-    // enough that the click can no longer become a double click, which loads.
-    static int getSlowClickRenameDelay();
-
     // The kinds of row, with the values the manager has always used for them.
     enum class Kind { bank = 0, folder = 1, preset = 2 };
     virtual Kind getKind() const = 0;

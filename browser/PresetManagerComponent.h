@@ -188,6 +188,19 @@ public:
     void layOutTreeNow();
 
     //==========================================================================
+    // The slow second click. Only these two change its state (lastClickedItem,
+    // lastClickMs, pendingRenameItem and the timer). A plain left click on an
+    // editable item that was the last one clicked, 600 to 2500 ms after that
+    // click, arms the rename, which opens when the timer fires; any other
+    // plain left click disarms it. Either way the click is the last one now.
+    void noteLeftClick (PmItem& item, juce::uint32 nowMs);
+    // Disarms the rename; forgetLastClick makes the next click a first one.
+    void cancelSlowClickRename (bool forgetLastClick);
+    // How long an armed rename waits: long enough that the click can no
+    // longer become a double click, which loads.
+    static int getSlowClickRenameDelay();
+
+    //==========================================================================
     // Inline rename and drag and drop
     void beginRename (PmItem* item);
     void finishRename (bool commit);

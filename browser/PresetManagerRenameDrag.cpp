@@ -66,10 +66,48 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info)
 }
 
 //==============================================================================
-void PresetManagerComponent::timerCallback()
+void PresetManagerComponent::noteLeftClick (PmItem& item, juce::uint32 nowMs)
+{
+    // 600 to 2500 ms after the first click, in unsigned arithmetic so that a
+    // wrap of the counter does no harm.
+    const juce::uint32 sinceWindowStart = nowMs - lastClickMs - 600u;
+
+    if (lastClickedItem == &item && item.isEditable() && sinceWindowStart <= 1900u)
+    {
+        pendingRenameItem = &item;
+        startTimer (getSlowClickRenameDelay());
+    }
+    else
+    {
+        cancelSlowClickRename (false);
+    }
+
+    lastClickMs = nowMs;
+    lastClickedItem = &item;
+}
+
+void PresetManagerComponent::cancelSlowClickRename (bool forgetLastClick)
 {
     stopTimer();
-    auto* item = std::exchange (pendingRenameItem, nullptr);
+    pendingRenameItem = nullptr;
+
+    if (forgetLastClick)
+        lastClickedItem = nullptr;
+}
+
+int PresetManagerComponent::getSlowClickRenameDelay()
+{
+    // The framework counts a second press within its double-click time as a
+    // double click; the slack covers a press still on its way to this thread.
+    constexpr int slackMs = 100;
+    return juce::jmax (350, juce::MouseEvent::getDoubleClickTimeout() + slackMs);
+}
+
+void PresetManagerComponent::timerCallback()
+{
+    auto* item = pendingRenameItem;
+    cancelSlowClickRename (false);
+
     if (item != nullptr && item->isSelected() && ! isDragAndDropActive())
         beginRename (item);
 }
@@ -77,8 +115,7 @@ void PresetManagerComponent::timerCallback()
 void PresetManagerComponent::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&)
 {
     // A drag never turns into a rename.
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 }
 
 void PresetManagerComponent::beginRename (PmItem* item)
@@ -87,8 +124,7 @@ void PresetManagerComponent::beginRename (PmItem* item)
         return;
 
     finishRename (false);
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 
     tree.scrollToKeepItemVisible (item);
     const auto position = item->getItemPosition (true).getPosition();

@@ -203,9 +203,7 @@ void PresetManagerComponent::rebuildTree()
 {
     shownChangeCount = host.getBanks().getChangeCount();
     finishRename (false);
-    stopTimer();
-    pendingRenameItem = nullptr;
-    lastClickedItem = nullptr;
+    cancelSlowClickRename (true);
     rebuilding = true;
 
     // The new tree keeps the items of the old one whose unique names it still

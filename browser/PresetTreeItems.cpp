@@ -37,14 +37,6 @@ juce::String PmItem::getUniqueName() const
     return kindName + juce::String (bankIndex) + "_" + name;
 }
 
-int PmItem::getSlowClickRenameDelay()
-{
-    // The framework counts a second press within its double-click time as a
-    // double click; the slack covers a press still on its way to this thread.
-    constexpr int slackMs = 100;
-    return juce::jmax (350, juce::MouseEvent::getDoubleClickTimeout() + slackMs);
-}
-
 void PmItem::itemClicked (const juce::MouseEvent& e)
 {
     handleClick (e, juce::Time::getMillisecondCounter());
@@ -52,44 +44,19 @@ void PmItem::itemClicked (const juce::MouseEvent& e)
 
 void PmItem::handleClick (const juce::MouseEvent& e, juce::uint32 nowMs)
 {
-    auto& o = *owner;
-    const auto disarm = [&o]
-    {
-        o.stopTimer();
-        o.pendingRenameItem = nullptr;
-    };
-
     if (e.mods.isRightButtonDown())
     {
-        disarm();
-        o.lastClickedItem = nullptr;
-        o.showItemMenu (*this);
+        owner->cancelSlowClickRename (true);
+        owner->showItemMenu (*this);
         return;
     }
     if (! e.mods.isLeftButtonDown())
         return;
 
     if (e.getNumberOfClicks() > 1 || e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown())
-    {
-        disarm();
-        o.lastClickedItem = nullptr;
-        return;
-    }
-
-    // A slow second click: 600 to 2500 ms after the first, in unsigned
-    // arithmetic so a wrap of the counter does no harm.
-    const juce::uint32 sinceWindowStart = nowMs - o.lastClickMs - 600u;
-    if (o.lastClickedItem == this && isEditable() && sinceWindowStart <= 1900u)
-    {
-        o.pendingRenameItem = this;
-        o.startTimer (getSlowClickRenameDelay());
-    }
+        owner->cancelSlowClickRename (true);
     else
-    {
-        disarm();
-    }
-    o.lastClickMs = nowMs;
-    o.lastClickedItem = this;
+        owner->noteLeftClick (*this, nowMs);
 }
 
 void PmItem::itemSelectionChanged (bool isNowSelected)
@@ -98,14 +65,9 @@ void PmItem::itemSelectionChanged (bool isNowSelected)
         return;
 
     if (isNowSelected)
-    {
         owner->updatePathField();
-    }
     else if (owner->pendingRenameItem == this)
-    {
-        owner->stopTimer();
-        owner->pendingRenameItem = nullptr;
-    }
+        owner->cancelSlowClickRename (false);
 }
 
 void PmItem::paintSelection (juce::Graphics& g, int width) const

@@ -197,7 +197,7 @@ struct ClickedTree : PresetManagerTest
     bool armed (PmItem* item) const
     {
         return manager->pendingRenameItem == item && manager->isTimerRunning()
-               && manager->getTimerInterval() == PmItem::getSlowClickRenameDelay();
+               && manager->getTimerInterval() == PresetManagerComponent::getSlowClickRenameDelay();
     }
 
     bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
@@ -258,8 +258,8 @@ TEST (PresetManagerSlowClick, TheRenameWaitsUntilTheClickCanNoLongerBeADoubleCli
     for (const int doubleClickTime : { frameworkDefault, 100, 700 })
     {
         juce::MouseEvent::setDoubleClickTimeout (doubleClickTime);
-        EXPECT_GT (PmItem::getSlowClickRenameDelay(), doubleClickTime);
-        EXPECT_GE (PmItem::getSlowClickRenameDelay(), 350);
+        EXPECT_GT (PresetManagerComponent::getSlowClickRenameDelay(), doubleClickTime);
+        EXPECT_GE (PresetManagerComponent::getSlowClickRenameDelay(), 350);
     }
     juce::MouseEvent::setDoubleClickTimeout (frameworkDefault);
 }
