@@ -274,5 +274,8 @@ public:
     std::unique_ptr<BankChangeWatcher> changeWatcher;
 
 private:
+    template <typename Target>
+    bool resolveOrRefuse (Target& target, const char* outcome, const char* boxTitle);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

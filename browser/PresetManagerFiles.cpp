@@ -28,12 +28,21 @@ bool holdsOneOf (const juce::var& params, const juce::StringArray& parameterIds)
     return false;
 }
 
-// After a confirmed deletion, whatever its result: the current preset stays
-// on its item or is let go when that is gone, the tree shows what is really
-// there, the bar refreshes and a failure is shown.
-void afterDeletion (PresetManagerComponent& manager, const PresetManagerComponent::CurrentItem& current,
-                    const juce::String& error)
+// A deletion box's answer. The box was open a while: what it named is found
+// again, in whichever bank holds it now, and nothing is deleted when it is
+// gone or changed. After a deletion, whatever its result: the current preset
+// stays on its item or is let go when that is gone, the tree shows what is
+// really there, the bar refreshes and a failure is shown.
+template <typename Delete>
+void deleteIfConfirmed (PresetManagerComponent& manager, int result, PmTarget target, Delete&& deleteTarget)
 {
+    if (result != 1 || ! manager.resolveOrRefuse (target))
+        return;
+
+    const auto current = manager.takeCurrentItem();
+    juce::String error;
+    deleteTarget (manager.host.getBanks(), target, error);
+
     manager.followCurrentItem (current);
     manager.rebuildTree();
     if (manager.onChange)
@@ -328,37 +337,20 @@ void PresetManagerComponent::confirmDeleteBank (const PmTarget& bank)
                                    { manager.deleteBankConfirmed (result, bank); }));
 }
 
-// The box was open a while: what it named is found again, in whichever bank
-// holds it now, and nothing is deleted when it is gone or changed.
 void PresetManagerComponent::deletePresetConfirmed (int result, PmTarget preset)
 {
-    if (result != 1 || ! resolveOrRefuse (preset))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deletePreset (preset.bankIndex, preset.presetIndex, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (preset), [] (orv::SharedBanks& banks, const PmTarget& p, juce::String& e)
+                       { banks.deletePreset (p.bankIndex, p.presetIndex, e); });
 }
 
 void PresetManagerComponent::deleteFolderConfirmed (int result, PmTarget folder)
 {
-    if (result != 1 || ! resolveOrRefuse (folder))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deleteFolder (folder.bankIndex, folder.name, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (folder), [] (orv::SharedBanks& banks, const PmTarget& f, juce::String& e)
+                       { banks.deleteFolder (f.bankIndex, f.name, e); });
 }
 
 void PresetManagerComponent::deleteBankConfirmed (int result, PmTarget bank)
 {
-    if (result != 1 || ! resolveOrRefuse (bank))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deleteBank (bank.bankIndex, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (bank), [] (orv::SharedBanks& banks, const PmTarget& b, juce::String& e)
+                       { banks.deleteBank (b.bankIndex, e); });
 }

@@ -107,25 +107,24 @@ bool PresetManagerComponent::resolve (PmExport& selection, juce::String& error) 
 
 bool PresetManagerComponent::resolveOrRefuse (PmTarget& target)
 {
+    return resolveOrRefuse (target, " Nothing was changed.", "Preset Manager");
+}
+
+bool PresetManagerComponent::resolveOrRefuse (PmExport& selection)
+{
+    return resolveOrRefuse (selection, " Nothing was exported.", "Export failed");
+}
+
+template <typename Target>
+bool PresetManagerComponent::resolveOrRefuse (Target& target, const char* outcome, const char* boxTitle)
+{
     juce::String error;
 
     if (resolve (target, error))
         return true;
 
     rebuildTree();
-    showError (error + " Nothing was changed.");
-    return false;
-}
-
-bool PresetManagerComponent::resolveOrRefuse (PmExport& selection)
-{
-    juce::String error;
-
-    if (resolve (selection, error))
-        return true;
-
-    rebuildTree();
-    showError (error + " Nothing was exported.", "Export failed");
+    showError (error + outcome, boxTitle);
     return false;
 }
 

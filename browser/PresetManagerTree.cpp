@@ -172,6 +172,17 @@ Item* findItemInBank (juce::TreeViewItem* root, int bankIndex, const Test& test)
     return nullptr;
 }
 
+// Selects the bank's item of this kind and exact name alone; null when there
+// is none.
+template <typename Item>
+Item* selectNamed (PresetManagerComponent& manager, int bankIndex, const juce::String& name)
+{
+    auto* found = findItemInBank<Item> (manager.rootItem.get(), bankIndex, [&] (const Item& item) { return item.name == name; });
+    if (found != nullptr)
+        manager.selectAlone (*found);
+    return found;
+}
+
 // Before the items are matched against the collection: with a search text
 // every bank and folder is shown open and nothing selected; without one the
 // items keep their openness as the framework's saved state would carry it,
@@ -454,20 +465,12 @@ void PresetManagerComponent::forgetCurrentIfMissing()
 
 PmItem* PresetManagerComponent::selectPreset (int bankIndex, const juce::String& name)
 {
-    auto* found = findItemInBank<PmPresetItem> (rootItem.get(), bankIndex, [&] (const PmPresetItem& item)
-                                                { return item.name == name; });
-    if (found != nullptr)
-        selectAlone (*found);
-    return found;
+    return selectNamed<PmPresetItem> (*this, bankIndex, name);
 }
 
 PmFolderItem* PresetManagerComponent::selectFolder (int bankIndex, const juce::String& path)
 {
-    auto* found = findItemInBank<PmFolderItem> (rootItem.get(), bankIndex, [&] (const PmFolderItem& item)
-                                                { return item.name == path; });
-    if (found != nullptr)
-        selectAlone (*found);
-    return found;
+    return selectNamed<PmFolderItem> (*this, bankIndex, path);
 }
 
 void PresetManagerComponent::selectAlone (PmItem& item)

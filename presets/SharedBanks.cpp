@@ -7,9 +7,17 @@ namespace orv
 {
 namespace
 {
-juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
+// The name itself when it is free, else the first free one of "name 2",
+// "name 3" and so on.
+template <typename IsFree>
+juce::String firstFreeName (const juce::String& name, IsFree&& isFree)
 {
-    return text + " " + juce::String (counter);
+    if (isFree (name))
+        return name;
+
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = name + " " + juce::String (counter); isFree (candidate))
+            return candidate;
 }
 
 // A preset of a bank whose file was replaced since its table was read
@@ -526,13 +534,7 @@ bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) 
 juce::String SharedBanks::makeUniqueBankName (const juce::String& name, int excludedIndex) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! isBankNameTaken (name, excludedIndex))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! isBankNameTaken (candidate, excludedIndex))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! isBankNameTaken (n, excludedIndex); });
 }
 
 bool SharedBanks::presetExists (int bankIndex, const juce::String& name) const
@@ -563,27 +565,13 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
 juce::String SharedBanks::makeUniqueFolderName (int bankIndex, const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
-
-    const auto isFree = [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); };
-
-    if (isFree (path))
-        return path;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (path, counter); isFree (candidate))
-            return candidate;
+    return firstFreeName (path, [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); });
 }
 
 juce::String SharedBanks::makeUniquePresetName (int bankIndex, const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! presetExists (bankIndex, name))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! presetExists (bankIndex, candidate))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! presetExists (bankIndex, n); });
 }
 
 //==============================================================================

@@ -70,6 +70,19 @@ namespace
         return bank;
     }
 
+    // A copy's banks: the source first (any bank), then the destination
+    // (writable); false with the message of the first failing check.
+    bool checkCopy (const SharedBanks& banks, int sourceBankIndex, int destBankIndex, juce::String& error)
+    {
+        if (! juce::isPositiveAndBelow (sourceBankIndex, banks.banks.size()))
+        {
+            error = "Source bank index out of range.";
+            return false;
+        }
+
+        return banks.checkWritable (destBankIndex, error);
+    }
+
     void appendPreset (PresetBank& bank, const juce::String& name, const juce::var& object)
     {
         bank.presets.add ({ name, {} });
@@ -110,13 +123,7 @@ bool SharedBanks::copyPreset (int sourceBankIndex, int sourcePresetIndex, int de
 {
     const juce::ScopedLock sl (lock);
 
-    if (! juce::isPositiveAndBelow (sourceBankIndex, banks.size()))
-    {
-        error = "Source bank index out of range.";
-        return false;
-    }
-
-    if (! checkWritable (destBankIndex, error))
+    if (! checkCopy (*this, sourceBankIndex, destBankIndex, error))
         return false;
 
     const auto source = getPresetVar (*banks[sourceBankIndex], sourcePresetIndex);
@@ -188,13 +195,7 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
 {
     const juce::ScopedLock sl (lock);
 
-    if (! juce::isPositiveAndBelow (sourceBankIndex, banks.size()))
-    {
-        error = "Source bank index out of range.";
-        return false;
-    }
-
-    if (! checkWritable (destBankIndex, error))
+    if (! checkCopy (*this, sourceBankIndex, destBankIndex, error))
         return false;
 
     if (sourcePath.isEmpty() || destPath.isEmpty())

@@ -18,13 +18,37 @@ protected:
     void SetUp() override
     {
         BankEditing::SetUp();
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
         ASSERT_EQ (banks.banks.size(), 1);
     }
 
     juce::File bankFile() const { return user.getChildFile ("Shared.orv"); }
+
+    // The bank as each test starts with it, read by the collection.
+    void writeSharedBank()
+    {
+        writeBankFile (bankFile(), "Shared",
+                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
+        scan();
+    }
+
+    // Another program puts a file with other values (P0=old0, P1=old1) in the
+    // bank's place: renaming a copy over it (a new file) or writing into the
+    // bank's own file (the same inode).
+    struct Replacement { const char* what; std::function<void()> replace; };
+    std::vector<Replacement> replacementsFromOutside()
+    {
+        const auto backup = dir.file ("backup.orv");
+        writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
+
+        return {
+            { "renamed over", [this, backup] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
+                                               ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
+            { "written into", [this, backup] { juce::FileOutputStream out (bankFile());
+                                               ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+                                               out << fileBytes (backup); } },
+        };
+    }
 
     static juce::StringPairArray value (const juce::String& a) { return toPairs ({ { "a", a } }); }
 
@@ -85,9 +109,7 @@ TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
 
         orv::SharedBanks other;
         other.publicKey = banks.publicKey;
@@ -137,8 +159,7 @@ TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
     EXPECT_TRUE (banks.getPresetParams (0, 2).isVoid()) << "preset_002 now holds Q";
 
     // Only added to: the presets are where they were.
-    writeBankFile (bankFile(), "Shared", { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-    scan();
+    writeSharedBank();
     other.rescan (factory, user);
     ASSERT_TRUE (other.addPreset (0, "Q", value ("q"), error)) << error;
     EXPECT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
@@ -147,26 +168,10 @@ TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
 
 TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 {
-    // A backup with other values, copied back by renaming it over the bank
-    // (a new file) or by writing into the bank's own file (same inode).
-    const auto backup = dir.file ("backup.orv");
-    writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
-
-    struct Case { const char* what; std::function<void()> replace; };
-    const Case cases[] {
-        { "renamed over", [&] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
-                                ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
-        { "written into", [&] { juce::FileOutputStream out (bankFile());
-                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-                                out << fileBytes (backup); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : replacementsFromOutside())
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
         c.replace();
 
         juce::String error;
@@ -186,24 +191,10 @@ TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 // writes: the save is refused, and the other program's file stays.
 TEST_F (ChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
 {
-    const auto backup = dir.file ("backup.orv");
-    writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
-
-    struct Case { const char* what; std::function<void()> replace; };
-    const Case cases[] {
-        { "renamed over", [&] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
-                                ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
-        { "written into", [&] { juce::FileOutputStream out (bankFile());
-                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-                                out << fileBytes (backup); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : replacementsFromOutside())
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
 
         int writes = 0;
         banks.beforeBankFileWritten = [&] (const PresetBank& bank)
