@@ -89,7 +89,8 @@ class BankChangeWatcher;
 //
 // The operations live in several files: PresetManagerFrame.cpp (construction,
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
-// loading), PresetManagerRenameDrag.cpp (inline rename, drag and drop),
+// loading), PresetManagerRenameDrag.cpp (slow second click, inline rename,
+// drag and drop),
 // PresetManagerMenuSave.cpp (context menu, save, folders, duplicate, copy),
 // PresetManagerFiles.cpp (import, export, new bank, delete),
 // PresetManagerTargets.cpp (finding targets again, following the collection's

@@ -339,18 +339,21 @@ void PresetManagerComponent::confirmDeleteBank (const PmTarget& bank)
 
 void PresetManagerComponent::deletePresetConfirmed (int result, PmTarget preset)
 {
-    deleteIfConfirmed (*this, result, std::move (preset), [] (orv::SharedBanks& banks, const PmTarget& p, juce::String& e)
+    deleteIfConfirmed (*this, result, std::move (preset),
+                       [] (orv::SharedBanks& banks, const PmTarget& p, juce::String& e)
                        { banks.deletePreset (p.bankIndex, p.presetIndex, e); });
 }
 
 void PresetManagerComponent::deleteFolderConfirmed (int result, PmTarget folder)
 {
-    deleteIfConfirmed (*this, result, std::move (folder), [] (orv::SharedBanks& banks, const PmTarget& f, juce::String& e)
+    deleteIfConfirmed (*this, result, std::move (folder),
+                       [] (orv::SharedBanks& banks, const PmTarget& f, juce::String& e)
                        { banks.deleteFolder (f.bankIndex, f.name, e); });
 }
 
 void PresetManagerComponent::deleteBankConfirmed (int result, PmTarget bank)
 {
-    deleteIfConfirmed (*this, result, std::move (bank), [] (orv::SharedBanks& banks, const PmTarget& b, juce::String& e)
+    deleteIfConfirmed (*this, result, std::move (bank),
+                       [] (orv::SharedBanks& banks, const PmTarget& b, juce::String& e)
                        { banks.deleteBank (b.bankIndex, e); });
 }

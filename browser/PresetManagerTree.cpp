@@ -177,7 +177,8 @@ Item* findItemInBank (juce::TreeViewItem* root, int bankIndex, const Test& test)
 template <typename Item>
 Item* selectNamed (PresetManagerComponent& manager, int bankIndex, const juce::String& name)
 {
-    auto* found = findItemInBank<Item> (manager.rootItem.get(), bankIndex, [&] (const Item& item) { return item.name == name; });
+    auto* found = findItemInBank<Item> (manager.rootItem.get(), bankIndex,
+                                        [&] (const Item& item) { return item.name == name; });
     if (found != nullptr)
         manager.selectAlone (*found);
     return found;

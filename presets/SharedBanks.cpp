@@ -565,7 +565,8 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
 juce::String SharedBanks::makeUniqueFolderName (int bankIndex, const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
-    return firstFreeName (path, [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); });
+    return firstFreeName (path, [&] (const juce::String& p)
+                          { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); });
 }
 
 juce::String SharedBanks::makeUniquePresetName (int bankIndex, const juce::String& name) const
