@@ -339,7 +339,10 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     if (bank.resourceFile.isLoaded() && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
         return refuseSave (bank, error);
 
-    juce::Array<ResourceInput> entries;
+    // The meta entry first, as the file holds it; made before the presets'
+    // entries, which keeps a save of a large bank clear of needless page
+    // faults in the allocator.
+    juce::Array<ResourceInput> entries { PresetBank::makeMetaInput (bank) };
 
     // A preset that cannot be decoded goes back into the file as the very
     // entry that holds it, byte for byte: a save never loses what a user had.
@@ -364,13 +367,14 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
         entries.add (std::move (stored));
     }
 
-    return writeBankFile (folderLock, bank, std::move (entries), error);
+    return writeBankFile (folderLock, bank, entries, error);
 }
 
 bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
-                                 juce::Array<ResourceInput> presetEntries, juce::String& error)
+                                 const juce::Array<ResourceInput>& entries, juce::String& error)
 {
     jassert (folderLock.isFor (bank.file.getParentDirectory()));
+    jassert (entries.size() == bank.presets.size() + 1 && entries.getReference (0).name == PresetBank::metaEntryName);
     juce::ignoreUnused (folderLock);
 
     if (beforeBankFileWritten)
@@ -384,13 +388,11 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseSave (bank, error);
 
-    presetEntries.insert (0, PresetBank::makeMetaInput (bank));
-
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
-    if (! writeResourceFile (bank.file, presetEntries, error))
+    if (! writeResourceFile (bank.file, entries, error))
     {
         if (readFromFile && ! reloadBank (bank))
             bank.writable = false;
@@ -629,7 +631,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
             empty.displayName = name;
             empty.file = file;
 
-            if (! writeBankFile (folderLock, empty, {}, error))
+            if (! writeBankFile (folderLock, empty, { PresetBank::makeMetaInput (empty) }, error))
                 return -1;
 
             meta = parseBankJson (bank->openFile (file, publicKey, false, openError));

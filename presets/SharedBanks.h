@@ -145,14 +145,15 @@ private:
     // saveBank without the change notification.
     bool writeBank (PresetBank& bank, juce::String& error);
 
-    // The one place a bank file is written: the bank's meta entry and these
-    // preset entries replace its file, and its reader then reads the new one.
-    // Only ever under the lock of the bank's folder, which the caller took
-    // before it looked at what is there (whether the file exists, which
-    // version it is), so that no other writer comes between the look and the
-    // write. A bank read from its file is written only over that very version
-    // of it, and read back from it when the write fails.
-    bool writeBankFile (const platform::FolderLock&, PresetBank& bank, juce::Array<ResourceInput> presetEntries,
+    // The one place a bank file is written: these entries (the bank's meta
+    // entry first, then one per preset in order) replace its file, and its
+    // reader then reads the new one. Only ever under the lock of the bank's
+    // folder, which the caller took before it looked at what is there
+    // (whether the file exists, which version it is), so that no other writer
+    // comes between the look and the write. A bank read from its file is
+    // written only over that very version of it, and read back from it when
+    // the write fails.
+    bool writeBankFile (const platform::FolderLock&, PresetBank& bank, const juce::Array<ResourceInput>& entries,
                         juce::String& error);
 
     // A scan that takes, in place of reading a file again, a bank of

@@ -153,7 +153,9 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         imported->file = userFolder.getNonexistentChildFile (
             platform::asFolderRelative (sanitiseBankFileName (imported->displayName)), ".orv", false);
 
-        if (! writeBankFile (folderLock, *imported, std::move (entries), error))
+        entries.insert (0, PresetBank::makeMetaInput (*imported));
+
+        if (! writeBankFile (folderLock, *imported, entries, error))
             return -1;
     }
 
@@ -234,7 +236,8 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     if (! checkExportTarget (targetFile, error))
         return false;
 
-    return writeBankFile (folderLock, exported, std::move (entries), error);
+    entries.insert (0, PresetBank::makeMetaInput (exported));
+    return writeBankFile (folderLock, exported, entries, error);
 }
 
 bool SharedBanks::checkExportTarget (const juce::File& targetFile, juce::String& error) const
