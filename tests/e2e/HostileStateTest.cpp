@@ -8,8 +8,8 @@
 #include "HostProcess.h"
 #include "HostState.h"
 #include "StateFile.h"
-#include "unit/StateBlocks.h"
-#include "unit/TempFolder.h"
+#include "support/StateBlocks.h"
+#include "support/TempFolder.h"
 #include <limits>
 
 namespace

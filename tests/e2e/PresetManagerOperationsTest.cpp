@@ -5,7 +5,7 @@
 // checked by a fresh instance, which reads the banks from their files again.
 #include "PresetManagerSession.h"
 #include "EditorCapture.h"
-#include "XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
 using orv::e2e::XTestInput;

@@ -1,8 +1,8 @@
 // Renaming and drag and drop in the preset manager of the built bundle, with
 // real pointer and key events, checked in the bank files on disk.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;

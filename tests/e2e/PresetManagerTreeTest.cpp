@@ -2,8 +2,8 @@
 // renames in it with real pointer and key events: checked by what the X
 // server shows in the tree's part of the window.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;

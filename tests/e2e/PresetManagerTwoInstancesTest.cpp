@@ -4,10 +4,10 @@
 // once, and whatever the other then does acts on what the user chose there.
 // The bank files are read back from disk after every step.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
-#include "unit/ScopedHome.h"
-#include "unit/TempFolder.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;

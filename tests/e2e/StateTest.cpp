@@ -3,7 +3,7 @@
 #include "OrviBundle.h"
 #include "FactoryInfo.h"
 #include "StateFile.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace
 {

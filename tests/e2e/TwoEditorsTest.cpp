@@ -4,7 +4,7 @@
 #include "OrviBundle.h"
 #include "EditorCapture.h"
 #include "XTestInput.h"
-#include "XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>

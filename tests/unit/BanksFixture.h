@@ -1,6 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 
 // A collection over empty factory and user folders in a temporary folder,
 // keyed with the first test key.

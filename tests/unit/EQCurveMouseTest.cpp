@@ -2,7 +2,7 @@
 // synthesised mouse events on an off-screen view.
 #include "ViewTestSupport.h"
 #include "editor/EQCurveDisplay.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 #include <cmath>
 
 using viewtest::GestureRecorder;

@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "presets/ResourceFile.h"
 #include "ScopedModuleFile.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include <optional>
 
 namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "platform/FileReplacement.h"
 #include "presets/SharedBanks.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/OtherProcess.h"
 #include "unit/ScopedTmpfs.h"
 #include "unit/Unprivileged.h"

@@ -2,7 +2,7 @@
 // tests/sanitize/regressions/<seeds>/ and run here through the same steps.
 
 #include "EngineTestHelpers.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "editor/OrviEditor.h"
 #include "editor/SkinEntries.h"
 #include "editor/SkinTables.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "platform/Platform.h"
-#include "unit/ScopedHome.h"
-#include "unit/TempFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 // Deleted banks go to the desktop's trash; a name from the user must never
 // take the file anywhere else (the framework reads "~..." as a home path).

@@ -2,7 +2,7 @@
 // bank files, with the boxes and choosers answered as a user would; every
 // changed bank is read back from its file.
 #include "PresetManagerOperationsFixture.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {

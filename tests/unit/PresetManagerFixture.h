@@ -1,6 +1,6 @@
 #pragma once
 #include "PresetTestBanks.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/ViewTestSupport.h"
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"

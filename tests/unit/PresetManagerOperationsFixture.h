@@ -2,7 +2,7 @@
 #include "PresetManagerFixture.h"
 #include "RecordingDialogs.h"
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 
 // The manager over a read-only factory bank and two user banks, with its
 // boxes, menus and choosers in the test's hands. Deleted bank files go to a

@@ -4,7 +4,7 @@
 #include "PresetManagerFixture.h"
 #include "browser/PresetBar.h"
 #include "browser/PresetManagerWindow.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {

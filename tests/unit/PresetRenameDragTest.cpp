@@ -3,7 +3,7 @@
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
 #include "unit/RecordingDialogs.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 using banktest::readDiskBank;
 using banktest::fileBytes;

@@ -1,7 +1,7 @@
 // The host state block: format, round trip and the blocks that are refused.
 
 #include "EngineTestHelpers.h"
-#include "StateBlocks.h"
+#include "support/StateBlocks.h"
 #include "engine/StateText.h"
 #include <functional>
 #include <limits>

@@ -2,7 +2,7 @@
 #include "presets/ResourceFile.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/Unprivileged.h"
 #include <juce_graphics/juce_graphics.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include <atomic>
 #include <thread>
 

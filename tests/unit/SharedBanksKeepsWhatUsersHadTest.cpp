@@ -4,7 +4,7 @@
 // file is read back from disk.
 #include <gtest/gtest.h>
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 #include "presets/SharedBanks.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
 #include <vector>
 
 // Bank files for tests, written byte for byte so that tests do not depend on
