@@ -5,6 +5,7 @@
 // checked by a fresh instance, which reads the banks from their files again.
 #include "PresetManagerSession.h"
 #include "EditorCapture.h"
+#include "support/ScopedEnvironment.h"
 #include "support/XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
@@ -68,19 +69,8 @@ void enterText (XTestInput& hands, juce::Point<int> field, const juce::String& t
 // Without zenity or kdialog on the PATH the framework uses its own chooser.
 struct NoNativeChooser
 {
-    NoNativeChooser() : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
-    {
-        ::setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
-    }
-    ~NoNativeChooser()
-    {
-        ::setenv ("PATH", previous.toRawUTF8(), 1);
-        empty.deleteRecursively();
-    }
-
-    juce::String previous;
-    juce::File empty = juce::File::createTempFile ("orvi-no-tools");
-    bool made = empty.createDirectory().wasOk();
+    TempFolder empty;
+    ScopedEnvironmentVariable path { "PATH", empty().getFullPathName() };
 };
 
 struct PresetManagerOperations : ::testing::Test

@@ -84,7 +84,7 @@ bool rowIsEmpty (PresetManagerSession& session, int row)
 // its arguments, then waits until the test names the file the user chose.
 struct AnsweredFileDialog
 {
-    AnsweredFileDialog() : previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    AnsweredFileDialog()
     {
         const auto script = folder.file ("zenity");
         script.replaceWithText ("#!/bin/sh\n"
@@ -94,10 +94,7 @@ struct AnsweredFileDialog
                                 "rm -f '" + answer().getFullPathName() + "'\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
-        ::setenv ("PATH", (folder().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
     }
-
-    ~AnsweredFileDialog() { ::setenv ("PATH", previousPath.toRawUTF8(), 1); }
 
     juce::File arguments() const { return folder.file ("arguments"); }
     juce::File answer() const    { return folder.file ("answer"); }
@@ -113,7 +110,7 @@ struct AnsweredFileDialog
     }
 
     TempFolder folder;
-    juce::String previousPath;
+    ScopedEnvironmentVariable path { "PATH", folder().getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}) };
 };
 
 struct PresetManagerTwoInstances : ::testing::Test

@@ -4,9 +4,8 @@
 #include "editor/OrviEditor.h"
 #include "editor/TintCache.h"
 #include "engine/OrviProcessor.h"
-#include "platform/Platform.h"
 #include "presets/ResourceFile.h"
-#include "ScopedModuleFile.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include <optional>
 
@@ -357,7 +356,7 @@ TEST_F (EditorTest, MissingSkinShowsTheErrorPanelAndTheNextEditorRetries)
         EXPECT_EQ (alsoFailed.getErrorText(), "Not a valid .orv resource file:\n" + expectedPath.getFullPathName());
 
         // The next editor finds the skin and loads it; the failed ones stay as they are.
-        orv::platform::setModuleFileOverride (bundleModule);
+        const ScopedModuleFile bundle (bundleModule);
         OrviEditor loaded (processor);
         EXPECT_TRUE (loaded.isSkinLoaded());
         EXPECT_EQ (orv::skinUserCount, 1);

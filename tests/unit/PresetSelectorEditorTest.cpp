@@ -1,7 +1,7 @@
 // The preset selector inside the product editor, rendered: a long preset
 // name scrolls inside its box. The picture is kept in build/test-artefacts.
 #include "PresetTestBanks.h"
-#include "ScopedModuleFile.h"
+#include "support/ScopedEnvironment.h"
 #include "editor/OrviEditor.h"
 #include "editor/SampleBrowserWidget.h"
 #include "engine/OrviProcessor.h"

@@ -1,9 +1,7 @@
 #pragma once
 #include "presets/SharedBanks.h"
-#include "platform/Platform.h"
+#include "support/ScopedEnvironment.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <unistd.h>
 #include <initializer_list>
 #include <utility>
 
@@ -15,35 +13,10 @@ struct PresetTestBanks
     using Values = std::initializer_list<std::pair<const char*, const char*>>;
     struct Preset { juce::String name; Values values; };
 
-    PresetTestBanks()
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvi-presethost-test-" + juce::String ((int) ::getpid()), {}, false);
-        root.createDirectory();
+    PresetTestBanks() { module.getParentDirectory().createDirectory(); }
 
-        const char* previous = std::getenv ("XDG_DATA_HOME");
-        hadDataHome = previous != nullptr;
-        if (hadDataHome)
-            previousDataHome = previous;
-        ::setenv ("XDG_DATA_HOME", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-
-        const auto module = root.getChildFile ("Orvi.vst3/Contents/x86_64-linux/Orvi.so");
-        module.getParentDirectory().createDirectory();
-        orv::platform::setModuleFileOverride (module);
-    }
-
-    ~PresetTestBanks()
-    {
-        orv::platform::setModuleFileOverride ({});
-        if (hadDataHome)
-            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-        root.deleteRecursively();
-    }
-
-    juce::File factoryFolder() const { return root.getChildFile ("Orvi.vst3/Contents/Resources/Presets"); }
-    juce::File userFolder() const    { return root.getChildFile ("data/HarlixMusic/Orvi/Presets"); }
+    juce::File factoryFolder() const { return root.file ("Orvi.vst3/Contents/Resources/Presets"); }
+    juce::File userFolder() const    { return root.file ("data/HarlixMusic/Orvi/Presets"); }
 
     // Writes a bank file holding presets whose "params" carry exactly the
     // given texts.
@@ -73,7 +46,8 @@ struct PresetTestBanks
         ASSERT_TRUE (writer.saveBank (bank, error)) << error;
     }
 
-    juce::File root;
-    bool hadDataHome = false;
-    juce::String previousDataHome;
+    TempFolder root;
+    juce::File module = root.file ("Orvi.vst3/Contents/x86_64-linux/Orvi.so");
+    ScopedDataHome dataHome { root.file ("data") };
+    ScopedModuleFile moduleFile { module };
 };
