@@ -12,12 +12,6 @@ namespace
 {
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerTree");
 
-juce::File userBankFolder()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-        .getChildFile ("HarlixMusic/Orvi/Presets");
-}
-
 // User bank files laid out before the plug-in starts and scans, removed
 // again afterwards (the test process may run further tests).
 struct UserBanks
@@ -30,11 +24,7 @@ struct UserBanks
 
     juce::File add (const juce::String& fileName, const juce::String& displayName, const juce::StringArray& presetNames)
     {
-        juce::StringArray presets;
-        for (const auto& name : presetNames)
-            presets.add (bankfiles::preset (name, "1"));
-        files.add (bankfiles::write (userBankFolder().getChildFile (fileName), bankfiles::meta (displayName, presetNames),
-                                     presets));
+        files.add (bankfiles::writeUserBank (fileName, displayName, presetNames, {}, "1"));
         return files.getReference (files.size() - 1);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include "presets/SharedBanks.h"
 #include "support/BankFiles.h"
 
 // A collection over empty factory and user folders in a temporary folder,

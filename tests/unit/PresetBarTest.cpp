@@ -45,10 +45,10 @@ namespace
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
                 { { "Init", {} },
                   { "Mastering/An extraordinarily long preset name that has to scroll", { { "hs_gain", "1" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
                 { { "Drums/Kick", { { "ls_gain", "3" } } } });
         }
     };
@@ -114,7 +114,7 @@ TEST_F (PresetBarTest, UnchangedLabelDoesNotTouchTheWidget)
 TEST_F (PresetBarTest, HugeNameFromABankFileGivesABoundedLabel)
 {
     const auto hugeName = "Folder/" + juce::String::repeatedString ("x", 1 << 20);
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Long.orv"), "Long", { { hugeName, { { "ls_gain", "2" } } } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Long.orv"), "Long", { { hugeName, { { "ls_gain", "2" } } } });
 
     OrviProcessor p;
     orv::PresetBar bar (p);

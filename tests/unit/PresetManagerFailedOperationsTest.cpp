@@ -77,13 +77,13 @@ TEST_P (FailedOperation, TheTreeShowsWhatIsOnDisk)
                        names ({ "Drums", "Elsewhere" }));
     else
         banktest::blockWritesTo (mineFile);
-    const auto onDisk = banktest::fileBytes (mineFile);
+    const auto onDisk = bankfiles::fileBytes (mineFile);
 
     operations[operation].run (*this);
     viewtest::deliverPendingMessages();
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|")) << dialogs.lastBox();
-    EXPECT_EQ (banktest::fileBytes (mineFile), onDisk);
+    EXPECT_EQ (bankfiles::fileBytes (mineFile), onDisk);
 
     const auto shown = rows();
     banks().refresh();
@@ -128,14 +128,14 @@ struct ManagerOnAFullDisk : ManagerOperations
 TEST_F (ManagerOnAFullDisk, ASaveThatDoesNotFitSaysSoAndKeepsTheBankFile)
 {
     const auto file = userFile ("Zeta.orv");
-    const auto onDisk = banktest::fileBytes (file);
+    const auto onDisk = bankfiles::fileBytes (file);
     disk->leaveFree (8192);   // less than the new file needs, more than nothing
 
     renameTo (*this, manager->findBankItem (bankIndex ("Zeta")), "Renamed");
     viewtest::deliverPendingMessages();
 
     EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Cannot save \"" + file.getFullPathName() + "\": not enough space.");
-    EXPECT_EQ (banktest::fileBytes (file), onDisk);
+    EXPECT_EQ (bankfiles::fileBytes (file), onDisk);
     EXPECT_EQ (folders.userFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 
     // The bank is still there as its file holds it, in the tree and after a rescan.

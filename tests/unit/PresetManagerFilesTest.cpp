@@ -51,13 +51,13 @@ struct Files : ManagerOperations
 //==============================================================================
 TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good",
-                                { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good",
+                              { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
     outside.file ("damaged.orv").replaceWithText ("not a container at all");
-    PresetTestBanks::writeBank (outside.file ("other.orv"), "Other Product",
-                                { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
-    PresetTestBanks::writeBank (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
-    PresetTestBanks::writeBank (outside.file ("empty.orv"), "Empty Bank", {});
+    bankfiles::writeBankFile (outside.file ("other.orv"), "Other Product",
+                              { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
+    bankfiles::writeBankFile (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
+    bankfiles::writeBankFile (outside.file ("empty.orv"), "Empty Bank", {});
     const auto filesBefore = userFileNames();
 
     manager->importBanks();
@@ -92,7 +92,7 @@ TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
 
 TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
 
     manager->importBanks();
     dialogs.chooseFiles ({});
@@ -137,7 +137,7 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
         EXPECT_EQ (request.flags, 6);
 
         dialogs.chooseFiles ({ outside.file (c.chosen) });
-        const auto written = banktest::readDiskBank (outside.file (c.written));
+        const auto written = bankfiles::readDiskBank (outside.file (c.written));
         ASSERT_TRUE (written.opened) << c.written;
         EXPECT_EQ (written.displayName, c.bankName);
         EXPECT_EQ (written.presetNames, c.presets) << c.name;
@@ -192,7 +192,7 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     manager->exportSelected();
     dialogs.chooseFiles ({ outside.file ("Mine") });
     dialogs.answerLastBox (1);
-    EXPECT_EQ (banktest::readDiskBank (target).presetNames, names ({ "Lead" }));
+    EXPECT_EQ (bankfiles::readDiskBank (target).presetNames, names ({ "Lead" }));
 
     // Chosen with its extension, the manager asks all the same.
     manager->exportSelected();
@@ -263,7 +263,7 @@ TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
         EXPECT_EQ (bankNames(), c.banks) << c.typed;
         EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
     }
-    EXPECT_TRUE (banktest::readDiskBank (userFile ("Drum_Kits.orv")).opened);
+    EXPECT_TRUE (bankfiles::readDiskBank (userFile ("Drum_Kits.orv")).opened);
     EXPECT_NE (itemNamed ("Drum Kits", 0, "Drum Kits"), nullptr);
     EXPECT_EQ (changes, 0);
 }
@@ -363,7 +363,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 
     for (const auto& c : cases)
     {
-        const auto before = banktest::fileBytes (userFile (c.file));
+        const auto before = bankfiles::fileBytes (userFile (c.file));
         for (const int answer : { 0, 1 })
         {
             select (c.bank, c.kind, c.name);
@@ -374,7 +374,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
             dialogs.answerLastBox (answer);
             if (answer == 0)
             {
-                EXPECT_EQ (banktest::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
+                EXPECT_EQ (bankfiles::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
                 EXPECT_EQ (changes, changesBefore);
             }
             else
@@ -439,10 +439,10 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     dialogs.boxes.clear();
     ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
-    const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+    const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
     for (auto& answer : answers)
         answer (1);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore);
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
     ASSERT_EQ (dialogs.boxes.size(), 3u);
@@ -469,14 +469,14 @@ TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
 
 TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     select (mine, 2, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
 TEST_F (Files, BoxAnsweredAfterTheManagerClosedDoesNothing)

@@ -14,15 +14,11 @@ struct PresetManagerTest : ::testing::Test
     std::unique_ptr<OrviProcessor> processor;
     std::unique_ptr<PresetManagerComponent> manager;
 
-    // A user bank with a folder list, written byte for byte.
+    // A user bank with a folder list, every preset's "ls_gain" 1.
     juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
                               const juce::StringArray& presetNames, const juce::StringArray& folderNames = {})
     {
-        juce::StringArray presets;
-        for (const auto& name : presetNames)
-            presets.add (bankfiles::preset (name, "1"));
-        return bankfiles::write (folders.userFolder().getChildFile (fileName),
-                                 bankfiles::meta (displayName, presetNames, folderNames), presets);
+        return bankfiles::writeUserBank (fileName, displayName, presetNames, folderNames, "1");
     }
 
     void open()

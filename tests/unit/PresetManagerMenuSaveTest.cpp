@@ -109,12 +109,12 @@ TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
         openMenu (mine, 2, "PadsX/c");
         juce::String error;
         ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
-        const auto mineBefore = banktest::fileBytes (userFile ("Mine.orv"));
-        const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+        const auto mineBefore = bankfiles::fileBytes (userFile ("Mine.orv"));
+        const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
 
         dialogs.chooseMenuItem (c.menuId);
-        EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
-        EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
         ASSERT_EQ (dialogs.boxes.size(), 1u) << c.entry;
         EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
                                       "moved, renamed or deleted meanwhile. Nothing was changed.") << c.entry;
@@ -173,7 +173,7 @@ TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
 
 TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
 {
-    const auto before = banktest::fileBytes (userFile ("Other.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Other.orv"));
     banktest::blockWritesTo (userFile ("Other.orv"));
 
     openMenu (mine, 2, "Lead");
@@ -182,7 +182,7 @@ TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), before);
 }
 
 TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
@@ -286,7 +286,7 @@ TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKey
 
 TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     viewtest::setPlain (*processor, "ls_gain", 3.0f);
 
     manager->savePreset (" / /  ");
@@ -298,7 +298,7 @@ TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Save Error|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
 
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
     EXPECT_EQ (currentPreset(), " / ");
     EXPECT_TRUE (processor->dirty.load());
     EXPECT_EQ (changes, 0);
@@ -338,7 +338,7 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
 
 TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     search ("lead");
     select (mine, 2, "Lead");
@@ -346,7 +346,7 @@ TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_EQ (manager->searchBox.getText(), "lead");
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
 TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
@@ -373,7 +373,7 @@ TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSay
 
     // Once it can be written, New Folder with nothing selected makes it and
     // puts the folder at its top; Save into it makes the preset current.
-    ASSERT_TRUE (banktest::tempFileFor (defaultBank).deleteRecursively());
+    ASSERT_TRUE (bankfiles::tempFileFor (defaultBank).deleteRecursively());
     select (factory, -1, {});
     manager->newFolder();
     EXPECT_EQ (disk ("My_Presets.orv").folderNames, names ({ "New Folder" }));

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-using banktest::fileBytes;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -247,7 +247,7 @@ TEST_F (TwoWindows, AStaleRowExportsThePresetItShows)
     manager->showItemMenu (*stale);
     dialogs.chooseMenuItem (exportId);
     dialogs.chooseFiles ({ outside.file ("b.orv") });
-    const auto written = banktest::readDiskBank (outside.file ("b.orv"));
+    const auto written = bankfiles::readDiskBank (outside.file ("b.orv"));
     EXPECT_EQ (written.presetNames, names ({ "b" }));
     EXPECT_EQ (written.paramOf (0, "ls_gain"), "1");
 }
@@ -349,7 +349,7 @@ TEST_F (TwoWindows, ExportWritesExactlyThePresetsChosen)
         dialogs.choosers.clear();
 
         EXPECT_EQ (target.exists(), ! c.written.isEmpty());
-        EXPECT_EQ (joined (banktest::readDiskBank (target).presetNames), joined (c.written));
+        EXPECT_EQ (joined (bankfiles::readDiskBank (target).presetNames), joined (c.written));
         EXPECT_EQ (dialogs.lastBox(), c.box);
     }
 }
@@ -483,11 +483,7 @@ TEST_F (PresetManagerTest, TheCurrentPresetFollowsTheItemThatMoved)
         processor.reset();
         for (const auto& file : folders.userFolder().findChildFiles (juce::File::findFiles, false))
             file.deleteFile();
-        juce::StringArray presets;
-        const auto mineNames = names ({ "Lead", "Lead", "Keys/k", "Pads/Lead", "Pads/Lead" });
-        for (int i = 0; i < mineNames.size(); ++i)
-            presets.add (bankfiles::preset (mineNames[i], juce::String (i + 1)));
-        bankfiles::write (folders.userFolder().getChildFile ("Mine.orv"), bankfiles::meta ("Mine", mineNames), presets);
+        bankfiles::writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Lead", "Keys/k", "Pads/Lead", "Pads/Lead" }));
         writeUserBank ("Other.orv", "Other", names ({ "Bass" }));
         open();
 

@@ -41,9 +41,9 @@ namespace
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                        { { "Init", {} }, { "Keys/Soft", {} }, { "Keys/Hard", { { "ls_gain", "2" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets", {});
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                      { { "Init", {} }, { "Keys/Soft", {} }, { "Keys/Hard", { { "ls_gain", "2" } } } });
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets", {});
         }
     };
 }
@@ -99,7 +99,7 @@ TEST_F (PresetMenuTest, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTick
 TEST (PresetMenu, FoldersSortByBytesAndOddNamesKeepTheirParts)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Order.orv"), "Order",
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Order.orv"), "Order",
         { { "beta/x", {} }, { "alpha/y", {} }, { "Alpha/z", {} }, { "A//B", {} }, { "", {} } });
 
     OrviProcessor p;

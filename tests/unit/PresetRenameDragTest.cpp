@@ -5,8 +5,8 @@
 #include "unit/RecordingDialogs.h"
 #include "support/XvfbTestEnvironment.h"
 
-using banktest::readDiskBank;
-using banktest::fileBytes;
+using bankfiles::readDiskBank;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -47,7 +47,7 @@ struct RenameDrag : PresetManagerTest
     {
         manager.reset();
         processor.reset();
-        PresetTestBanks::writeBank (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }),
                        names ({ "Pads", "Pads/Soft", "Keys", "PadsX" }));
         writeUserBank ("Other.orv", "Other", names ({ "Lead", "Bass" }), names ({ "Sub" }));
@@ -384,7 +384,7 @@ TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
     const auto writeError = "warning|Preset Manager|Cannot open for writing: "
-                            + banktest::tempFileFor (otherFile()).getFullPathName();
+                            + bankfiles::tempFileFor (otherFile()).getFullPathName();
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
     const auto otherBefore = fileBytes (otherFile());
@@ -415,7 +415,7 @@ TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
     EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                               + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                               + bankfiles::tempFileFor (mineFile()).getFullPathName()));
 }
 
 //==============================================================================
@@ -671,7 +671,7 @@ TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
         EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                                   + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                                   + bankfiles::tempFileFor (mineFile()).getFullPathName()));
     }
     EXPECT_EQ (changes, 3);
 }

@@ -26,7 +26,7 @@ namespace
 TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets",
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets",
         { { "Vocals/Lead/Warm and breathy vintage lead vocal with a little air", { { "b2_gain", "2" } } } });
 
     OrviProcessor processor;

@@ -15,8 +15,8 @@ struct FilteredTree : PresetManagerTest
 {
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                    { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                  { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick 01", "Drums/Snare", "Pads/Warm" }),
                        names ({ "Drums", "Empty Kick", "Pads" }));
         writeUserBank ("Kicks.orv", "Kick Collection", names ({ "A", "B/C" }));
@@ -121,7 +121,7 @@ struct ClickedTree : PresetManagerTest
 
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
         open();
         user = itemNamed ("Mine", 2, "Lead");

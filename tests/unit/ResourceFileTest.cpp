@@ -15,10 +15,9 @@ namespace
 using orvsign::testkeys::firstPrivate;
 using orvsign::testkeys::firstPublic;
 using orvsign::testkeys::secondPublic;
+using bankfiles::bytesOf;
 using bankfiles::randomBytes;
 using bankfiles::tempFileFor;
-
-juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
 ResourceInput input (const juce::String& name, const juce::MemoryBlock& data, int type = 0) { return { name, type, data }; }
 

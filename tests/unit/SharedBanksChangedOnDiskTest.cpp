@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+using namespace bankfiles;
 using namespace banktest;
 
 // A bank file may change after the collection read it: another plug-in

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "presets/SharedBanks.h"
 #include "support/BankFiles.h"
 #include <atomic>
 #include <thread>

@@ -1,6 +1,7 @@
 #include "unit/BankEditingFixture.h"
 #include <functional>
 
+using namespace bankfiles;
 using namespace banktest;
 
 namespace

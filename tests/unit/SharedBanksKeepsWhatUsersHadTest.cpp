@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 using namespace bankfiles;
-using banktest::fileBytes;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -168,7 +168,7 @@ TEST_F (Banks, NewBankLeavesAFileItCannotReadAsItIs)
     EXPECT_EQ (fileBytes (damaged), before);
     EXPECT_EQ (entryText (damaged, "preset_000"), preset ("A", "7"));
     EXPECT_EQ (entryText (damaged, "preset_001"), preset ("B", "8"));
-    EXPECT_EQ (banktest::readDiskBank (banks.banks[index]->file).presetNames, lines ({ "New" }));
+    EXPECT_EQ (bankfiles::readDiskBank (banks.banks[index]->file).presetNames, lines ({ "New" }));
 }
 
 //==============================================================================
@@ -235,7 +235,7 @@ TEST_F (Banks, SaveIsRefusedWhenAPresetCannotBeReadFromTheFile)
 
     error.clear();
     ASSERT_TRUE (banks.deletePreset (0, 2, error)) << error;
-    EXPECT_EQ (banktest::readDiskBank (file).presetNames, lines ({ "B 0", "B 1" }));
+    EXPECT_EQ (bankfiles::readDiskBank (file).presetNames, lines ({ "B 0", "B 1" }));
     EXPECT_EQ (gainOf (0, 1), "1");
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <optional>
 
+using namespace bankfiles;
 using namespace banktest;
 
 namespace
