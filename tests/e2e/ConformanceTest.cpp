@@ -199,7 +199,7 @@ TEST (Conformance, VariableBlockSizesGiveTheSameOutputAsFixedBlocks)
     }
 
     EXPECT_EQ (e2e::findBadSample (outputs[1]), "");
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
 TEST (Conformance, ProcessingOnAnotherThreadGivesTheSameOutput)
@@ -224,7 +224,7 @@ TEST (Conformance, ProcessingOnAnotherThreadGivesTheSameOutput)
         plugin->releaseResources();
     }
 
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
 TEST (Conformance, SilenceInGivesSilenceOut)

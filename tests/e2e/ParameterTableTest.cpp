@@ -176,7 +176,7 @@ TEST (Parameters, OutputGainScalesTheProcessedSignalExactly)
     }
 
     outputs[0].applyGain (0.12589253f);
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
 TEST (Layouts, MonoAndStereoOnlyWithEqualInputAndOutput)

@@ -54,8 +54,7 @@ namespace
 
 TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
 {
-    auto& server = XvfbServer::forThisProcess();
-    ASSERT_TRUE (server.isRunning()) << server.getError();
+    ASSERT_TRUE (privateXServerRuns());
     juce::String error;
     ASSERT_TRUE (host::prepareDisplay (error)) << error;
     e2e::XTestInput hands (runHostLoop);

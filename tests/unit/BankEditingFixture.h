@@ -47,16 +47,4 @@ inline void blockWritesTo (const juce::File& target)
     ASSERT_TRUE (blocker.createDirectory().wasOk());
     ASSERT_TRUE (blocker.getChildFile ("keep").replaceWithText ("x"));
 }
-
-class BankEditing : public Banks
-{
-protected:
-    int indexOf (const juce::String& displayName) const
-    {
-        for (int i = 0; i < banks.banks.size(); ++i)
-            if (banks.banks[i]->displayName == displayName)
-                return i;
-        return -1;
-    }
-};
 } // namespace banktest

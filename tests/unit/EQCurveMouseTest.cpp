@@ -264,8 +264,7 @@ namespace
 // from a small picture of its own.
 TEST (EQCurveCursor, HoveringAHandleInAWindowShowsTheDraggingHand)
 {
-    auto& server = XvfbServer::forThisProcess();
-    ASSERT_TRUE (server.isRunning()) << server.getError();
+    ASSERT_TRUE (privateXServerRuns());
 
     OrviProcessor processor;
     EQCurveDisplay display { processor };

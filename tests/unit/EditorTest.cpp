@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "ViewTestSupport.h"
 #include "editor/EQCurveDisplay.h"
 #include "editor/LevelMeter.h"
 #include "editor/OrviEditor.h"
@@ -626,16 +627,7 @@ TEST_F (EditorTest, RendersTheWholeEditorWithTurnedKnobs)
     // The panel shows wherever no control covers it.
     EXPECT_EQ (shot.getPixelAt (2, 200), orv::skinImages[0].image.getPixelAt (2, 200));
 
-    const auto artefacts = juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", {});
-    if (artefacts.isNotEmpty())
-    {
-        const auto file = juce::File (artefacts).getChildFile ("editor-offscreen.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-    }
+    viewtest::writeSnapshot (shot, "editor-offscreen");
 }
 
 namespace

@@ -227,8 +227,7 @@ struct DialogsOnScreen : Files
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
+        ASSERT_TRUE (privateXServerRuns());
         Files::SetUp();
     }
 };

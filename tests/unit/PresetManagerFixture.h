@@ -1,6 +1,8 @@
 #pragma once
 #include "PresetTestBanks.h"
 #include "support/BankFiles.h"
+#include "support/Names.h"
+#include "unit/BanksFixture.h"
 #include "unit/ViewTestSupport.h"
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
@@ -38,14 +40,7 @@ struct PresetManagerTest : ::testing::Test
 
     orv::SharedBanks& banks() { return processor->getBanks(); }
 
-    int bankIndex (const juce::String& displayName)
-    {
-        for (int i = 0; i < banks().banks.size(); ++i)
-            if (banks().banks[i]->displayName == displayName)
-                return i;
-        ADD_FAILURE() << "no bank " << displayName;
-        return -1;
-    }
+    int bankIndex (const juce::String& displayName) { return bankIndexOf (banks(), displayName); }
 
     // The rows the tree shows, indented two spaces a level: banks by name,
     // folders by leaf followed by "/", presets by leaf.
@@ -81,11 +76,3 @@ struct PresetManagerTest : ::testing::Test
         return nullptr;
     }
 };
-
-inline juce::StringArray names (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (s);
-    return result;
-}

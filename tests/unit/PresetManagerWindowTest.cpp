@@ -14,8 +14,7 @@ struct ManagerWindow : PresetManagerTest
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
+        ASSERT_TRUE (privateXServerRuns());
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm" }));
         processor = std::make_unique<OrviProcessor>();
     }

@@ -718,8 +718,7 @@ struct RenameDragOnScreen : RenameDrag
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
+        ASSERT_TRUE (privateXServerRuns());
         RenameDrag::SetUp();
         manager->addToDesktop (0);
         manager->setVisible (true);

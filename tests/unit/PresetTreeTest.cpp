@@ -488,21 +488,13 @@ struct CLocale
     ~CLocale() { std::setlocale (LC_ALL, previous.c_str()); }
     std::string previous;
 };
-
-juce::StringArray utf8 (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (juce::String::fromUTF8 (s));
-    return result;
-}
 } // namespace
 
 TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 {
     const CLocale locale;
-    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
-                                               "ẞig", "Ǆemal", "Ամառ", "plain" }));
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
+                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
     open();
 
     struct Case { const char* filter; std::initializer_list<const char*> shown; };
@@ -525,7 +517,7 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
     for (const auto& c : cases)
     {
         search (juce::String::fromUTF8 (c.filter));
-        auto expected = utf8 ({ "Intl" });
+        auto expected = names ({ "Intl" });
         for (auto* name : c.shown)
             expected.add ("  " + juce::String::fromUTF8 (name));
         if (c.shown.size() == 0)
@@ -538,15 +530,15 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 // changed since is searched as it is now.
 TEST_F (PresetManagerTest, SearchSeesNamesChangedSinceTheLastSearch)
 {
-    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Other" }));
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Other" }));
     open();
     search (juce::String::fromUTF8 ("ÉMO"));
-    ASSERT_EQ (rows(), utf8 ({ "Intl", "  Émotion" }));
+    ASSERT_EQ (rows(), names ({ "Intl", "  Émotion" }));
 
     juce::String error;
     ASSERT_TRUE (banks().renamePreset (bankIndex ("Intl"), 0, juce::String::fromUTF8 ("Calme"), error)) << error;
     manager->rebuildTree();
     EXPECT_TRUE (rows().isEmpty());
     search ("CALM");
-    EXPECT_EQ (rows(), utf8 ({ "Intl", "  Calme" }));
+    EXPECT_EQ (rows(), names ({ "Intl", "  Calme" }));
 }

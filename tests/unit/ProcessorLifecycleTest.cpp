@@ -63,7 +63,7 @@ TEST (ProcessorLifecycle, ReleaseAndPrepareStartAfreshAtAnyRate)
         juce::AudioBuffer<float> b (a);
         process (reused, a);
         process (fresh, b);
-        EXPECT_TRUE (bitIdentical (a, b)) << fs;
+        EXPECT_TRUE (sameSamples (a, b)) << fs;
     }
 }
 

@@ -89,7 +89,7 @@ TEST (SaturationStageLifecycle, UnpreparedStageOnlyRunsTheIdentityLowPass)
     enginetest::fillNoise (b, rng, 2.0f);
     juce::AudioBuffer<float> copy (b);
     stage.process (b);
-    EXPECT_TRUE (enginetest::bitIdentical (b, copy));
+    EXPECT_TRUE (sameSamples (b, copy));
 }
 
 TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
@@ -186,7 +186,7 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                     run.finish (channels);
                 }
                 ours.snapStatesToZero();
-                ASSERT_TRUE (enginetest::bitIdentical (theirs, mine)) << channels << " " << b.size;
+                ASSERT_TRUE (sameSamples (theirs, mine)) << channels << " " << b.size;
             }
     }
 }

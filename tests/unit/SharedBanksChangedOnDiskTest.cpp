@@ -13,12 +13,12 @@ using namespace banktest;
 namespace
 {
 // One user bank "Shared": 0 P0  1 P1  2 P2, "a" holding the index.
-class ChangedOnDisk : public BankEditing
+class ChangedOnDisk : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         writeBankFile (bankFile(), "Shared",
                        { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
         scan();

@@ -8,12 +8,12 @@ namespace
 {
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Init  1 Pads/A  2 Pads/Soft/B  3 Pads  4 PadsX/c, folders Pads, Pads/Soft, PadsX.
-class PresetEditing : public BankEditing
+class PresetEditing : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" }, { "q", "0.7" } } } });
         writeBankFile (userFile(), "User",
@@ -23,8 +23,8 @@ protected:
                        { "Pads", "Pads/Soft", "PadsX" });
         scan();
         ASSERT_EQ (banks.banks.size(), 2);
-        ASSERT_EQ (indexOf ("Factory"), factoryIndex);
-        ASSERT_EQ (indexOf ("User"), userIndex);
+        ASSERT_EQ (bankIndexOf (banks, "Factory"), factoryIndex);
+        ASSERT_EQ (bankIndexOf (banks, "User"), userIndex);
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
@@ -272,12 +272,12 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
                        c.sourceFolders);
         writeBankFile (user.getChildFile ("Other.orv"), "Other", {}, { "Other" });
         scan();
-        const auto dest = indexOf (c.toOtherBank ? "Other" : "User");
+        const auto dest = bankIndexOf (banks, c.toOtherBank ? "Other" : "User");
         const auto destFile = c.toOtherBank ? user.getChildFile ("Other.orv") : userFile();
         const auto before = c.toOtherBank ? juce::StringArray() : presetNames (dest);
 
         juce::String error;
-        ASSERT_TRUE (banks.copyFolder (indexOf ("User"), c.from, dest, c.to, error)) << error;
+        ASSERT_TRUE (banks.copyFolder (bankIndexOf (banks, "User"), c.from, dest, c.to, error)) << error;
 
         auto expected = before;
         expected.addArray (c.newPresets);
@@ -290,7 +290,7 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
         for (int i = before.size(); i < expected.size(); ++i)
         {
             const auto rest = expected[i].fromFirstOccurrenceOf (c.to + "/", false, false);
-            const auto sourceIndex = banks.findPreset (indexOf ("User"), c.from + "/" + rest);
+            const auto sourceIndex = banks.findPreset (bankIndexOf (banks, "User"), c.from + "/" + rest);
             EXPECT_EQ (disk.paramOf (i, "a"), readDiskBank (userFile()).paramOf (sourceIndex, "a"));
             EXPECT_EQ (disk.presets[i].getProperty ("name", {}).toString(), expected[i]);
         }
@@ -302,12 +302,12 @@ TEST_F (PresetEditing, CopyFolderStopsAtAnUnreadablePresetAndChangesNothing)
     writeBankFile (user.getChildFile ("Broken.orv"), "Broken",
                    { { "Pads/Ok", { { "a", "1" } } }, { "Pads/Bad", {} } }, {}, { { 1, "not json" } });
     scan();
-    const auto dest = indexOf ("User");
+    const auto dest = bankIndexOf (banks, "User");
     const auto destBytes = fileBytes (userFile());
     const auto destNames = presetNames (dest);
 
     juce::String error;
-    EXPECT_FALSE (banks.copyFolder (indexOf ("Broken"), "Pads", dest, "Copy", error));
+    EXPECT_FALSE (banks.copyFolder (bankIndexOf (banks, "Broken"), "Pads", dest, "Copy", error));
     EXPECT_EQ (error, "Cannot read preset \"Pads/Bad\".");
     EXPECT_EQ (presetNames (dest), destNames);
     EXPECT_FALSE (banks.getFolderNames (dest).contains ("Copy"));

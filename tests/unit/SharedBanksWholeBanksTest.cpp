@@ -55,12 +55,12 @@ private:
 
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Pads/Warm  1 Pads/Soft/Air  2 Init  3 AB/x  4 A/y, folders Pads, Pads/Soft.
-class WholeBanks : public BankEditing
+class WholeBanks : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         ASSERT_TRUE (sources.createDirectory().wasOk());
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" } } } });
@@ -69,8 +69,8 @@ protected:
                          { "Init", { { "a", "3" } } }, { "AB/x", { { "a", "4" } } }, { "A/y", { { "a", "5" } } } },
                        { "Pads", "Pads/Soft" });
         scan();
-        ASSERT_EQ (indexOf ("Factory"), factoryIndex);
-        ASSERT_EQ (indexOf ("User"), userIndex);
+        ASSERT_EQ (bankIndexOf (banks, "Factory"), factoryIndex);
+        ASSERT_EQ (bankIndexOf (banks, "User"), userIndex);
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
@@ -351,7 +351,7 @@ TEST_F (WholeBanks, NothingHoldingMoreThanABankMayIsImportedOrExported)
     // bank may hold goes out and comes back in.
     ASSERT_TRUE (bigPresets.copyFileTo (user.getChildFile ("Big.orv")));
     scan();
-    const auto big = indexOf ("Big");
+    const auto big = bankIndexOf (banks, "Big");
     const auto target = sources.getChildFile ("Out.orv");
     juce::String error;
 
@@ -557,7 +557,7 @@ TEST_F (WholeBanks, ExportFailuresWriteNothing)
     writeBankFile (user.getChildFile ("Broken.orv"), "Broken",
                    { { "Ok", { { "x", "1" } } }, { "Pads/Bad", {} } }, {}, { { 1, "null" } });
     scan();
-    const auto broken = indexOf ("Broken");
+    const auto broken = bankIndexOf (banks, "Broken");
     const auto target = sources.getChildFile ("Out.orv");
     const auto notAFolder = dir.file ("plain");
     ASSERT_TRUE (notAFolder.replaceWithText ("a file"));

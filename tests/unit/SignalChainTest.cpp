@@ -73,7 +73,7 @@ void expectMatchesModel (const ModelCase& c, unsigned seed)
             juce::AudioBuffer<float> b (a);
             process (p, a);
             model.process (b, params);
-            ASSERT_TRUE (bitIdentical (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
+            ASSERT_TRUE (sameSamples (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
                                               << " after " << done << " samples";
             done += n;
             if (n > 0)
@@ -133,7 +133,7 @@ TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
         ReferenceChain model (48000, 128, initial, subBlock);
         juce::AudioBuffer<float> expected (input);
         model.process (expected, changed);
-        EXPECT_EQ (bitIdentical (out, expected), subBlock == 32) << subBlock;
+        EXPECT_EQ (sameSamples (out, expected), subBlock == 32) << subBlock;
     }
 
     // The bands hold the values reached after 100 of the 1440 ramp samples.
@@ -229,7 +229,7 @@ TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
     process (p, a);
     ReferenceChain model (44100, 256, params);
     model.process (b, params);
-    EXPECT_TRUE (bitIdentical (a, b));
+    EXPECT_TRUE (sameSamples (a, b));
 }
 
 TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
@@ -251,7 +251,7 @@ TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
         fillNoise (in, rng);
         juce::AudioBuffer<float> out (in);
         process (t.p, out);
-        ASSERT_TRUE (bitIdentical (in, out));
+        ASSERT_TRUE (sameSamples (in, out));
     }
     EXPECT_EQ (t.p.bell1.sections[0].z1, z1);
     EXPECT_EQ (t.p.saturation.highPass[1].z2, hpState);
@@ -375,7 +375,7 @@ TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
 
     Prepared fresh (48000, 64);
     process (fresh.p, zero);
-    EXPECT_TRUE (bitIdentical (tiny, zero));
+    EXPECT_TRUE (sameSamples (tiny, zero));
 }
 
 TEST (SignalChain, SilenceInGivesSilenceOut)
