@@ -10,7 +10,7 @@ namespace
 {
     using namespace orv;
 
-    [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("TwoEditors");
+    [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("EditorTwoEditors");
 
     // Inside the power button's 18-pixel hit area (its 48-pixel strip lies at
     // 900, 96) and above the level meter, whose box starts at y = 120.
@@ -52,7 +52,7 @@ namespace
     }
 }
 
-TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
+TEST (EditorTwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
 {
     ASSERT_TRUE (privateXServerRuns());
     juce::String error;

@@ -70,7 +70,7 @@ namespace
     };
 }
 
-TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
+TEST (EditorSkinFile, TakesTheFirstCandidateThatExistsAsAFile)
 {
     const TempFolder tempDir;
     const auto root = tempDir();
@@ -95,7 +95,7 @@ TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
     EXPECT_EQ (orv::findSkinFile(), first);
 }
 
-TEST (SkinFile, FontWithoutSkinTypefaceIsTheDefaultFont)
+TEST (EditorSkinFile, FontWithoutSkinTypefaceIsTheDefaultFont)
 {
     ASSERT_EQ (orv::skinTypeface, nullptr);
     const auto font = orv::getSkinFont (17.0f);

@@ -53,7 +53,7 @@ juce::String cannotSave (const juce::File& file, const char* reason)
 } // namespace
 
 //==============================================================================
-TEST (FullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
+TEST (PlatformFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
 {
     TempFolder dir;
     ScopedTmpfs disk (dir.file ("disk"), 256 * 1024);
@@ -94,7 +94,7 @@ TEST (FullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
 }
 
 //==============================================================================
-TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
+TEST (PlatformFileReplacementPermissions, TheReplacedFilesModeIsKept)
 {
     for (const int mode : { 0600, 0640, 0604, 0664 })
     {
@@ -110,7 +110,7 @@ TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
     }
 }
 
-TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
+TEST (PlatformFileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
 {
     // The folder lets the user replace any file in it; only the file's own
     // permissions say whether it may be changed.
@@ -154,7 +154,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
 // A writer killed while saving leaves its temporary file; the next write of
 // a bank in that folder, or the next scan of it, removes it. Temporaries of
 // live writers and files of other programs named alike stay.
-TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
+TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
 {
     struct Case { const char* what; std::function<void (const juce::File& folder)> next; };
     const Case cases[] {

@@ -2,7 +2,7 @@
 #include "browser/PresetBar.h"
 #include "engine/OrviProcessor.h"
 
-TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
+TEST (PresetBarLabel, LeafNameModifiedMarkAndNoPreset)
 {
     struct Case { const char* name; bool modified; const char* label; };
     const Case cases[] = {
@@ -19,7 +19,7 @@ TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
 
 // The face measures and lays out its whole text on every paint and scroll
 // step: a leaf name of any length gives a label of bounded length.
-TEST (PresetLabel, LongLeafNamesShowTheirStart)
+TEST (PresetBarLabel, LongLeafNamesShowTheirStart)
 {
     const auto letters = [] (const char* letter, int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 (letter), count); };
     const auto atBound = letters ("\xc3\xa9", orv::maxLabelLeafLength);   // characters, not bytes

@@ -12,7 +12,7 @@ constexpr int importFlags = juce::FileBrowserComponent::openMode | juce::FileBro
 // be replaced at all: the chooser does not ask first.
 constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
-struct Files : ManagerOperations
+struct PresetManagerFiles : ManagerOperations
 {
     TempFolder outside;   // where the user's files to import and exported files lie
 
@@ -49,7 +49,7 @@ struct Files : ManagerOperations
 } // namespace
 
 //==============================================================================
-TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
+TEST_F (PresetManagerFiles, ImportTakesSeveralFilesAndSumsThemUp)
 {
     bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good",
                               { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
@@ -90,7 +90,7 @@ TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 {
     bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
 
@@ -104,7 +104,7 @@ TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 }
 
 //==============================================================================
-TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
+TEST_F (PresetManagerFiles, ExportWritesANewBankAlwaysEndingInOrv)
 {
     struct Case
     {
@@ -148,7 +148,7 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine", "Other" })) << "an export is not added to the banks";
 }
 
-TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ExportOfNothingSaysSoAndCancelDoesNothing)
 {
     manager->tree.clearSelectedItems();
     manager->exportSelected();
@@ -171,7 +171,7 @@ TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
     EXPECT_EQ (everyFile(), filesBefore);
 }
 
-TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
+TEST_F (PresetManagerFiles, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
 {
     const auto target = outside.file ("Mine.orv");
     ASSERT_TRUE (target.replaceWithText ("someone's file"));
@@ -201,7 +201,7 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     EXPECT_EQ (dialogs.boxes.back().title, "File already exists");
 }
 
-TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
+TEST_F (PresetManagerFiles, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 {
     const auto target = outside.file ("Kept.orv");
     ASSERT_TRUE (target.replaceWithText ("previous"));
@@ -221,19 +221,19 @@ namespace
 {
 // The New Bank dialog measures itself against the screen; the framework's
 // own boxes open there.
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerDialogsOnScreen");
 
-struct DialogsOnScreen : Files
+struct PresetManagerDialogsOnScreen : PresetManagerFiles
 {
     void SetUp() override
     {
         ASSERT_TRUE (privateXServerRuns());
-        Files::SetUp();
+        PresetManagerFiles::SetUp();
     }
 };
 } // namespace
 
-TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
+TEST_F (PresetManagerDialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
     // None of these shows a box.
     struct Case { const char* typed; int button; juce::StringArray banks; };
@@ -267,7 +267,7 @@ TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+TEST_F (PresetManagerDialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
 {
     banktest::blockWritesTo (userFile ("Blocked.orv"));
     manager->newBank();
@@ -304,7 +304,7 @@ juce::AlertWindow* alertTitled (const juce::String& title)
 }
 } // namespace
 
-TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
@@ -325,7 +325,7 @@ TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
     EXPECT_TRUE (bankNames().contains ("On Screen"));
 }
 
-TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
@@ -347,7 +347,7 @@ TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 }
 
 //==============================================================================
-TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
+TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 {
     struct Case { int bank, kind; const char* name; const char* box; const char* file; juce::StringArray after; };
     const Case cases[] = {
@@ -392,13 +392,13 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
 }
 
-TEST_F (Files, FolderCountHoldsSubFoldersButNotLookalikes)
+TEST_F (PresetManagerFiles, FolderCountHoldsSubFoldersButNotLookalikes)
 {
     manager->confirmDeleteFolder (manager->targetAt (1, mine, -1, "Pads"));
     EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
 }
 
-TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
+TEST_F (PresetManagerFiles, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
 {
     for (const auto& [kind, name] : { std::pair<int, const char*> { 2, "Init" }, { 1, "Leads" }, { 0, "Factory" }, { -1, "" } })
     {
@@ -408,7 +408,7 @@ TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
+TEST_F (PresetManagerFiles, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
 {
     juce::String error;
 
@@ -450,7 +450,7 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
                                    "or read again meanwhile. Nothing was changed.");
 }
 
-TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
+TEST_F (PresetManagerFiles, DeletingTheCurrentPresetForgetsIt)
 {
     manager->loadPreset (mine, 0);
     ASSERT_EQ (currentPreset(), "Mine / Lead");
@@ -466,7 +466,7 @@ TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
 }
 
-TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
+TEST_F (PresetManagerFiles, FailedDeletionShowsTheReasonAndLeavesTheFile)
 {
     const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
@@ -478,7 +478,7 @@ TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
     EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (Files, BoxAnsweredAfterTheManagerClosedDoesNothing)
+TEST_F (PresetManagerFiles, BoxAnsweredAfterTheManagerClosedDoesNothing)
 {
     select (mine, 2, "Lead");
     manager->deleteSelected();

@@ -29,7 +29,7 @@ juce::StringArray describe (const juce::PopupMenu& menu)
     return lines;
 }
 
-struct MenuAndSave : ManagerOperations
+struct PresetManagerMenuAndSave : ManagerOperations
 {
     void openMenu (int bank, int kind, const juce::String& name)
     {
@@ -41,7 +41,7 @@ struct MenuAndSave : ManagerOperations
 };
 } // namespace
 
-TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
+TEST_F (PresetManagerMenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
 {
     struct Case { int bank, kind; const char* name; juce::StringArray entries; };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
     }
 }
 
-TEST_F (MenuAndSave, OnlyWritableBankOffersNoCopyTo)
+TEST_F (PresetManagerMenuAndSave, OnlyWritableBankOffersNoCopyTo)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
@@ -78,7 +78,7 @@ TEST_F (MenuAndSave, OnlyWritableBankOffersNoCopyTo)
     EXPECT_FALSE (describe (*dialogs.menu).joinIntoString ("\n").contains ("Copy To"));
 }
 
-TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
+TEST_F (PresetManagerMenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
 {
     openMenu (mine, 2, "PadsX/c");
     juce::String error;
@@ -96,7 +96,7 @@ TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
+TEST_F (PresetManagerMenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
 {
     struct Case { const char* entry; int menuId; };
     const Case cases[] = {
@@ -130,7 +130,7 @@ TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
+TEST_F (PresetManagerMenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
 {
     struct Case
     {
@@ -171,7 +171,7 @@ TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
+TEST_F (PresetManagerMenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
 {
     const auto before = bankfiles::fileBytes (userFile ("Other.orv"));
     banktest::blockWritesTo (userFile ("Other.orv"));
@@ -185,7 +185,7 @@ TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
     EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), before);
 }
 
-TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
+TEST_F (PresetManagerMenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 {
     struct Case { int bank, kind; const char* name; };
     for (const auto& c : { Case { mine, 2, "Pads/Lead" }, Case { mine, 1, "Pads/Sub" }, Case { other, 0, "Other" } })
@@ -214,7 +214,7 @@ TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
+TEST_F (PresetManagerMenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
 {
     struct Case
     {
@@ -259,7 +259,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
+TEST_F (PresetManagerMenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
 {
     viewtest::setPlain (*processor, "bypass", 1.0f);
     viewtest::setPlain (*processor, "b1_freq", 1234.5678f);
@@ -284,7 +284,7 @@ TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKey
     EXPECT_EQ (saved.paramOf (index, "__FORMAT_VERSION__"), "1");
 }
 
-TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
+TEST_F (PresetManagerMenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
 {
     const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     viewtest::setPlain (*processor, "ls_gain", 3.0f);
@@ -305,7 +305,7 @@ TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
+TEST_F (PresetManagerMenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
 {
     search ("pads/lead");
     select (mine, 2, "Pads/Lead");
@@ -336,7 +336,7 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
+TEST_F (PresetManagerMenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 {
     const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
@@ -349,7 +349,7 @@ TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
     EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
+TEST_F (PresetManagerMenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;

@@ -35,7 +35,7 @@ namespace
         return result;
     }
 
-    struct PresetMenuTest : ::testing::Test
+    struct PresetBarMenu : ::testing::Test
     {
         PresetTestBanks folders;
 
@@ -48,7 +48,7 @@ namespace
     };
 }
 
-TEST_F (PresetMenuTest, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTicked)
+TEST_F (PresetBarMenu, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTicked)
 {
     OrviProcessor p;
     ASSERT_TRUE (p.loadPreset (0, 2));
@@ -96,7 +96,7 @@ TEST_F (PresetMenuTest, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTick
     EXPECT_EQ (built.items[2], std::make_pair (0, 2));
 }
 
-TEST (PresetMenu, FoldersSortByBytesAndOddNamesKeepTheirParts)
+TEST (PresetBarMenuOrder, FoldersSortByBytesAndOddNamesKeepTheirParts)
 {
     PresetTestBanks folders;
     bankfiles::writeBankFile (folders.userFolder().getChildFile ("Order.orv"), "Order",
@@ -124,7 +124,7 @@ TEST (PresetMenu, FoldersSortByBytesAndOddNamesKeepTheirParts)
     EXPECT_EQ (order[3].children[0].id, 1);
 }
 
-TEST_F (PresetMenuTest, ResultLoadsTheRecordedPairBrowsesOrDoesNothing)
+TEST_F (PresetBarMenu, ResultLoadsTheRecordedPairBrowsesOrDoesNothing)
 {
     OrviProcessor p;
     const auto built = orv::buildPresetMenu (p);

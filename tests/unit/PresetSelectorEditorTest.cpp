@@ -24,7 +24,7 @@ namespace
     }
 }
 
-TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
+TEST (EditorPresetSelector, LongPresetNameScrollsInsideTheBox)
 {
     PresetTestBanks folders;
     bankfiles::writeBankFile (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets",

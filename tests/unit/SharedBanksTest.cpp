@@ -573,7 +573,7 @@ TEST_F (Banks, UniqueNames)
 }
 
 //==============================================================================
-TEST (SharedBanksHandOut, OneLiveCollectionAtATime)
+TEST (BanksHandOut, OneLiveCollectionAtATime)
 {
     auto first = orv::SharedBanks::getShared();
     EXPECT_EQ (orv::SharedBanks::getShared(), first);
@@ -588,7 +588,7 @@ TEST (SharedBanksHandOut, OneLiveCollectionAtATime)
     EXPECT_TRUE (next->banks.isEmpty());
 }
 
-TEST (SharedBanksHandOut, ConcurrentFirstCallsShareOneCollection)
+TEST (BanksHandOut, ConcurrentFirstCallsShareOneCollection)
 {
     std::vector<std::shared_ptr<orv::SharedBanks>> got (8);
     std::vector<std::thread> threads;
