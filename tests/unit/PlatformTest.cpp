@@ -53,3 +53,15 @@ TEST (PlatformTrash, DeletesWhenThereIsNoTrash)
     EXPECT_TRUE (orv::platform::moveToTrash (file));
     EXPECT_FALSE (file.exists());
 }
+
+// Every test process gets a home and an application-data folder of its own
+// (main.cpp): what a test forgets to point elsewhere still never reaches the
+// user's banks or trash.
+TEST (PlatformPrivateUserFolders, TheTestProcessKeepsUserDataAndTrashInItsOwnFolders)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto data = orv::platform::getLocalAppDataFolder();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (data.isAChildOf (temp)) << data.getFullPathName();
+    EXPECT_TRUE (home.isAChildOf (temp)) << home.getFullPathName();
+}
