@@ -1,5 +1,6 @@
 #pragma once
 #include "presets/PresetBank.h"
+#include "support/BankReader.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include "support/TempFolder.h"
@@ -7,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-// Bank files for unit and end-to-end tests: written byte for byte, so that
-// tests do not depend on the code under test to make their inputs, and read
-// back from disk, so that tests check what an operation left in the file and
-// not only in memory.
+// Bank files for unit and end-to-end tests, written byte for byte so that
+// tests do not depend on the code under test to make their inputs (and read
+// back with BankReader.h).
 namespace bankfiles
 {
 inline juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
@@ -201,74 +201,4 @@ inline juce::File writeUserBank (const juce::String& fileName, const juce::Strin
 {
     return writeBankFile (userBankFolder().getChildFile (fileName), displayName, presetsNamed (presetNames, gain), folders);
 }
-
-//==============================================================================
-inline juce::MemoryBlock fileBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
-inline juce::String entryText (const juce::File& file, const juce::String& entryName)
-{
-    ResourceFile reader;
-    juce::String error;
-    if (! reader.open (file, error))
-        return "<" + error + ">";
-    return resourceDataToString (reader.readEntry (entryName, {}));
-}
-
-// A bank file as it lies on disk.
-struct DiskBank
-{
-    bool opened = false;
-    juce::var meta;
-    juce::String displayName;
-    juce::StringArray presetNames, folderNames;
-    bool hasFolderNames = false;
-    juce::Array<juce::var> presets;          // parsed entry of each listed preset (void when unreadable)
-    juce::StringArray entryNames;            // the container's entry table, in file order
-    bool allPlain = true;                    // every entry compressed, none enciphered
-
-    juce::String paramOf (int index, const juce::String& key) const
-    {
-        return presets[index].getProperty ("params", {}).getProperty (juce::Identifier (key), {}).toString();
-    }
-};
-
-inline DiskBank readDiskBank (const juce::File& file)
-{
-    DiskBank disk;
-    ResourceFile reader;
-    juce::String error;
-    if (! reader.open (file, error))
-        return disk;
-
-    disk.opened = true;
-    for (const auto& entry : reader.getEntries())
-    {
-        disk.entryNames.add (juce::String::fromUTF8 (entry.name, (int) strnlen (entry.name, ResourceEntry::nameSize)));
-        disk.allPlain = disk.allPlain && entry.flags == ResourceEntry::compressedFlag;
-    }
-
-    disk.meta = parseBankJson (reader.readEntry (PresetBank::metaEntryName, {}));
-    disk.displayName = disk.meta.getProperty ("display_name", {}).toString();
-    if (auto* names = disk.meta.getProperty ("preset_names", {}).getArray())
-        for (const auto& n : *names)
-            disk.presetNames.add (n.toString());
-    if (auto* folders = disk.meta.getProperty ("folder_names", {}).getArray())
-    {
-        disk.hasFolderNames = true;
-        for (const auto& f : *folders)
-            disk.folderNames.add (f.toString());
-    }
-    for (int i = 0; i < disk.presetNames.size(); ++i)
-        disk.presets.add (parseBankJson (reader.readEntry (makePresetEntryName (i), {})));
-    return disk;
-}
-
-// A bank file's meta entry as it lies on disk, and the preset names it lists.
-inline juce::var metaOf (const juce::File& bank)          { return readDiskBank (bank).meta; }
-inline juce::StringArray presetNamesOf (const juce::File& bank) { return readDiskBank (bank).presetNames; }
 } // namespace bankfiles
