@@ -8,8 +8,8 @@
 #include "HostProcess.h"
 #include "HostState.h"
 #include "StateFile.h"
-#include "unit/StateBlocks.h"
-#include "unit/TempFolder.h"
+#include "support/StateBlocks.h"
+#include "support/TempFolder.h"
 #include <limits>
 
 namespace
@@ -211,7 +211,7 @@ namespace
     }
 }
 
-TEST (HostileState, AcceptedStateComesBackThroughTheSameSteps)
+TEST (EngineHostileState, AcceptedStateComesBackThroughTheSameSteps)
 {
     const TempFolder folder;
     const auto values = loadProcessSaveAndRestore (validComponentState(), folder);
@@ -224,7 +224,7 @@ TEST (HostileState, AcceptedStateComesBackThroughTheSameSteps)
     EXPECT_TRUE (sameValues (values, e2e::valuesOf (*expected))) << text (values) << " instead of " << text (e2e::valuesOf (*expected));
 }
 
-TEST (HostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)
+TEST (EngineHostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)
 {
     const TempFolder folder;
     auto fresh = e2e::loadOrvi();
@@ -241,7 +241,7 @@ TEST (HostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)
 // The plug-in client hands a host's value to the parameter as it comes, NaN
 // included; the state saved afterwards still restores (that parameter at
 // its default).
-TEST (HostileState, StateSavedAfterTheHostSentNaNRestores)
+TEST (EngineHostileState, StateSavedAfterTheHostSentNaNRestores)
 {
     auto source = e2e::loadOrvi();
     ASSERT_NE (source, nullptr);

@@ -6,6 +6,7 @@
 #include "HostState.h"
 #include "ParameterAccess.h"
 #include "PluginLoader.h"
+#include "support/SameSamples.h"
 #include <cmath>
 #include <vector>
 
@@ -85,16 +86,6 @@ namespace orv::e2e
             return a == b;
         const auto x = a.getDoubleValue(), y = b.getDoubleValue();
         return std::abs (x - y) <= 1.0e-6 * juce::jmax (1.0, std::abs (x));
-    }
-
-    inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
     }
 
     // Noise through an already prepared plug-in, in blocks of blockSize,

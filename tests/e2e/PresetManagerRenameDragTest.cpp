@@ -1,8 +1,8 @@
 // Renaming and drag and drop in the preset manager of the built bundle, with
 // real pointer and key events, checked in the bank files on disk.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;
@@ -11,26 +11,11 @@ namespace
 {
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerRenameDrag");
 
-juce::File userBankFile (const juce::String& fileName)
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-        .getChildFile ("HarlixMusic/Orvi/Presets")
-        .getChildFile (fileName);
-}
-
-juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName, const juce::StringArray& presets)
-{
-    juce::StringArray entries;
-    for (int i = 0; i < presets.size(); ++i)
-        entries.add (bankfiles::preset (presets[i], juce::String (i + 1)));
-    return bankfiles::write (userBankFile (fileName), bankfiles::meta (displayName, presets), entries);
-}
-
 // A user bank "Smiles" (Alpha, Beta). Searching "smile" shows, from the top:
 // Factory, Mastering/, Gentle Smile, Smiles, Alpha, Beta.
 juce::File writeSmilesBank()
 {
-    return writeUserBank ("Smiles.orv", "Smiles", { "Alpha", "Beta" });
+    return bankfiles::writeUserBank ("Smiles.orv", "Smiles", { "Alpha", "Beta" });
 }
 
 enum Row { factoryBank, masteringFolder, gentleSmile, smilesBank, alpha, beta };
@@ -39,23 +24,17 @@ enum Row { factoryBank, masteringFolder, gentleSmile, smilesBank, alpha, beta };
 // open: Crate A, Lead, Pads/, Warm, Soft, Crate B, Bass, Keys, Arp.
 juce::File writeCrateBanks()
 {
-    writeUserBank ("CrateB.orv", "Crate B", { "Bass", "Keys", "Arp" });
-    return writeUserBank ("CrateA.orv", "Crate A", { "Lead", "Pads/Warm", "Pads/Soft" });
+    bankfiles::writeUserBank ("CrateB.orv", "Crate B", { "Bass", "Keys", "Arp" });
+    return bankfiles::writeUserBank ("CrateA.orv", "Crate A", { "Lead", "Pads/Warm", "Pads/Soft" });
 }
 
+using bankfiles::fileBytes;
 using bankfiles::metaOf;
 using bankfiles::presetNamesOf;
 
 juce::File factoryBankFile()
 {
     return juce::File (ORVI_BUNDLE_PATH).getChildFile ("Contents/Resources/Presets/Factory.orv");
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
 }
 
 // The manager of a plug-in started over bank files laid out beforehand (the
@@ -115,7 +94,7 @@ TEST (PresetManagerRenameDrag, ASlowSecondClickOrF2RenamesAUserPresetOnDisk)
 
 TEST (PresetManagerRenameDrag, DraggingAFactoryPresetOntoAUserBankCopiesIt)
 {
-    const auto factoryBefore = bytesOf (factoryBankFile());
+    const auto factoryBefore = fileBytes (factoryBankFile());
     SearchedManager m (writeSmilesBank(), "smile");
     ASSERT_TRUE (m.session.isReady()) << m.session.getError();
     ASSERT_NE (m.window, 0u);
@@ -132,7 +111,7 @@ TEST (PresetManagerRenameDrag, DraggingAFactoryPresetOntoAUserBankCopiesIt)
         bankfiles::entryText (factoryBankFile(), makePresetEntryName (factoryNames.indexOf ("Mastering/Gentle Smile"))));
     EXPECT_EQ (copied["name"].toString(), "Gentle Smile");
     EXPECT_EQ (juce::JSON::toString (copied["params"], true), juce::JSON::toString (source["params"], true));
-    EXPECT_TRUE (bytesOf (factoryBankFile()) == factoryBefore);
+    EXPECT_TRUE (fileBytes (factoryBankFile()) == factoryBefore);
 
     // Closed, the bank's own row takes the drop; the name taken there gets " 2".
     m.session.hands->click (m.session.treeRow (smilesBank, 8));      // its open/close button
@@ -140,7 +119,7 @@ TEST (PresetManagerRenameDrag, DraggingAFactoryPresetOntoAUserBankCopiesIt)
     m.session.hands->drag (m.session.treeRow (gentleSmile), m.session.treeRow (smilesBank));
     EXPECT_TRUE (m.session.hands->waitUntil ([&] { return presetNamesOf (m.bank).size() == 4; }));
     EXPECT_EQ (presetNamesOf (m.bank), juce::StringArray ({ "Alpha", "Beta", "Gentle Smile", "Gentle Smile 2" }));
-    EXPECT_TRUE (bytesOf (factoryBankFile()) == factoryBefore);
+    EXPECT_TRUE (fileBytes (factoryBankFile()) == factoryBefore);
 
     // The framework fades the drag image out over 150 ms in a window of its
     // own; a plug-in unloaded before that ends leaves the window to the
@@ -154,7 +133,7 @@ TEST (PresetManagerRenameDrag, OnlyFoldersAndPresetsArePickedUp)
     ASSERT_TRUE (m.session.isReady()) << m.session.getError();
     ASSERT_NE (m.window, 0u);
     auto& s = m.session;
-    const auto crateA = bytesOf (m.bank), crateB = bytesOf (userBankFile ("CrateB.orv"));
+    const auto crateA = fileBytes (m.bank), crateB = fileBytes (bankfiles::userBankFolder().getChildFile ("CrateB.orv"));
 
     // While a preset or folder is dragged its picture follows the pointer in
     // a window of its own; a bank's row gives none. Each is dropped where it
@@ -170,8 +149,8 @@ TEST (PresetManagerRenameDrag, OnlyFoldersAndPresetsArePickedUp)
         EXPECT_EQ (during > before, c.pickedUp) << c.what;
         PresetManagerSession::runLoop (400);   // the drag image's fade (see above)
     }
-    EXPECT_TRUE (bytesOf (m.bank) == crateA);
-    EXPECT_TRUE (bytesOf (userBankFile ("CrateB.orv")) == crateB);
+    EXPECT_TRUE (fileBytes (m.bank) == crateA);
+    EXPECT_TRUE (fileBytes (bankfiles::userBankFolder().getChildFile ("CrateB.orv")) == crateB);
 }
 
 TEST (PresetManagerRenameDrag, ADropOnAnOpenBankOrFolderRowLandsInIt)
@@ -180,7 +159,7 @@ TEST (PresetManagerRenameDrag, ADropOnAnOpenBankOrFolderRowLandsInIt)
     ASSERT_TRUE (m.session.isReady()) << m.session.getError();
     ASSERT_NE (m.window, 0u);
     auto& s = m.session;
-    const auto crateA = m.bank, crateB = userBankFile ("CrateB.orv");
+    const auto crateA = m.bank, crateB = bankfiles::userBankFolder().getChildFile ("CrateB.orv");
     // Each drag starts once the last one's image has faded (see above).
     const auto dropped = [&] (const juce::StringArray& a, const juce::StringArray& b)
     {

@@ -4,7 +4,7 @@
 // preset manager window as a user would.
 #include "OrviBundle.h"
 #include "XTestInput.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 #include "EditorCapture.h"
 #include <algorithm>
 #include <vector>

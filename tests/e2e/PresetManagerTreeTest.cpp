@@ -2,8 +2,8 @@
 // renames in it with real pointer and key events: checked by what the X
 // server shows in the tree's part of the window.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;
@@ -11,12 +11,6 @@ using orv::e2e::PresetManagerSession;
 namespace
 {
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerTree");
-
-juce::File userBankFolder()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-        .getChildFile ("HarlixMusic/Orvi/Presets");
-}
 
 // User bank files laid out before the plug-in starts and scans, removed
 // again afterwards (the test process may run further tests).
@@ -30,11 +24,7 @@ struct UserBanks
 
     juce::File add (const juce::String& fileName, const juce::String& displayName, const juce::StringArray& presetNames)
     {
-        juce::StringArray presets;
-        for (const auto& name : presetNames)
-            presets.add (bankfiles::preset (name, "1"));
-        files.add (bankfiles::write (userBankFolder().getChildFile (fileName), bankfiles::meta (displayName, presetNames),
-                                     presets));
+        files.add (bankfiles::writeUserBank (fileName, displayName, presetNames, {}, "1"));
         return files.getReference (files.size() - 1);
     }
 

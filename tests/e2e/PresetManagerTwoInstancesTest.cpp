@@ -4,10 +4,10 @@
 // once, and whatever the other then does acts on what the user chose there.
 // The bank files are read back from disk after every step.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
-#include "unit/BankFiles.h"
-#include "unit/ScopedHome.h"
-#include "unit/TempFolder.h"
+#include "support/XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;
@@ -17,30 +17,16 @@ namespace
 {
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerTwoInstances");
 
-juce::File userPresetsFolder()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("HarlixMusic/Orvi/Presets");
-}
-
-// A user bank laid out before the plug-in starts: presets named as given,
-// each with its position + 1 as its "ls_gain".
-juce::File writeBank (const juce::String& fileName, const juce::String& displayName, const juce::StringArray& presetNames)
-{
-    juce::StringArray presets;
-    for (int i = 0; i < presetNames.size(); ++i)
-        presets.add (bankfiles::preset (presetNames[i], juce::String (i + 1)));
-    return bankfiles::write (userPresetsFolder().getChildFile (fileName), bankfiles::meta (displayName, presetNames), presets);
-}
-
 using bankfiles::metaOf;
 using bankfiles::presetNamesOf;
 
 // The "ls_gain" each preset of the file holds, in stored order.
 juce::StringArray gainsOf (const juce::File& bank)
 {
+    const auto disk = bankfiles::readDiskBank (bank);
     juce::StringArray gains;
-    for (int i = 0; i < presetNamesOf (bank).size(); ++i)
-        gains.add (juce::JSON::parse (bankfiles::entryText (bank, makePresetEntryName (i)))["params"]["ls_gain"].toString());
+    for (int i = 0; i < disk.presetNames.size(); ++i)
+        gains.add (disk.paramOf (i, "ls_gain"));
     return gains;
 }
 
@@ -84,7 +70,7 @@ bool rowIsEmpty (PresetManagerSession& session, int row)
 // its arguments, then waits until the test names the file the user chose.
 struct AnsweredFileDialog
 {
-    AnsweredFileDialog() : previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    AnsweredFileDialog()
     {
         const auto script = folder.file ("zenity");
         script.replaceWithText ("#!/bin/sh\n"
@@ -94,10 +80,7 @@ struct AnsweredFileDialog
                                 "rm -f '" + answer().getFullPathName() + "'\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
-        ::setenv ("PATH", (folder().getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
     }
-
-    ~AnsweredFileDialog() { ::setenv ("PATH", previousPath.toRawUTF8(), 1); }
 
     juce::File arguments() const { return folder.file ("arguments"); }
     juce::File answer() const    { return folder.file ("answer"); }
@@ -113,7 +96,7 @@ struct AnsweredFileDialog
     }
 
     TempFolder folder;
-    juce::String previousPath;
+    ScopedEnvironmentVariable path { "PATH", folder().getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}) };
 };
 
 struct PresetManagerTwoInstances : ::testing::Test
@@ -124,7 +107,7 @@ struct PresetManagerTwoInstances : ::testing::Test
     std::unique_ptr<PresetManagerSession> first, second;
 
     // Each test lays out its own banks; tests run in one process share the folder.
-    void SetUp() override { userPresetsFolder().deleteRecursively(); }
+    void SetUp() override { bankfiles::userBankFolder().deleteRecursively(); }
 
     // Starts both instances over the banks the test laid out, opens both
     // managers side by side and closes the factory bank in each, so that the
@@ -209,7 +192,7 @@ struct PresetManagerTwoInstances : ::testing::Test
 // shows that at once, and a double click on "Two" there loads "Two".
 TEST_F (PresetManagerTwoInstances, ADoubleClickLoadsThePresetItsRowShows)
 {
-    const auto bank = writeBank ("Mine.orv", "Mine", { "Later/One", "Two", "Three" });
+    const auto bank = bankfiles::writeUserBank ("Mine.orv", "Mine", { "Later/One", "Two", "Three" });
     open();
     if (HasFatalFailure())
         return;
@@ -230,7 +213,7 @@ TEST_F (PresetManagerTwoInstances, ADoubleClickLoadsThePresetItsRowShows)
 // it renames the preset the user renamed.
 TEST_F (PresetManagerTwoInstances, RenameActsOnThePresetItsRowShows)
 {
-    const auto bank = writeBank ("Mine.orv", "Mine", { "Later/Alpha", "Bravo", "Charlie" });
+    const auto bank = bankfiles::writeUserBank ("Mine.orv", "Mine", { "Later/Alpha", "Bravo", "Charlie" });
     open();
     if (HasFatalFailure())
         return;
@@ -256,9 +239,9 @@ TEST_F (PresetManagerTwoInstances, RenameActsOnThePresetItsRowShows)
 // bank's file gets the new name, and the other bank's file is left alone.
 TEST_F (PresetManagerTwoInstances, BankRenameWritesTheFileOfTheBankItsRowShows)
 {
-    const auto alpha = writeBank ("A.orv", "Alpha", {});
-    const auto beta = writeBank ("B.orv", "Beta", {});
-    const auto gamma = writeBank ("G.orv", "Gamma", {});
+    const auto alpha = bankfiles::writeUserBank ("A.orv", "Alpha", {});
+    const auto beta = bankfiles::writeUserBank ("B.orv", "Beta", {});
+    const auto gamma = bankfiles::writeUserBank ("G.orv", "Gamma", {});
     open();
     if (HasFatalFailure())
         return;
@@ -285,8 +268,8 @@ TEST_F (PresetManagerTwoInstances, BankRenameWritesTheFileOfTheBankItsRowShows)
 // before the dragged one moves the preset the user dragged.
 TEST_F (PresetManagerTwoInstances, DragMovesThePresetItsRowShows)
 {
-    const auto another = writeBank ("A.orv", "Another", { "Keep" });
-    const auto mine = writeBank ("M.orv", "Mine", { "Pads/Sub/Gone", "Pads/Warm", "Pads/Glass" });
+    const auto another = bankfiles::writeUserBank ("A.orv", "Another", { "Keep" });
+    const auto mine = bankfiles::writeUserBank ("M.orv", "Mine", { "Pads/Sub/Gone", "Pads/Warm", "Pads/Glass" });
     open();
     if (HasFatalFailure())
         return;
@@ -309,9 +292,9 @@ TEST_F (PresetManagerTwoInstances, DragMovesThePresetItsRowShows)
 // bank the user chose, and the other file keeps its folder.
 TEST_F (PresetManagerTwoInstances, FolderDeletionEmptiesOnlyTheBankItsRowShows)
 {
-    const auto aaa = writeBank ("Aaa.orv", "Aaa", {});
-    const auto firstMine = writeBank ("M1.orv", "Mine", { "Pads/a" });
-    const auto secondMine = writeBank ("M2.orv", "Mine", { "Pads/b" });
+    const auto aaa = bankfiles::writeUserBank ("Aaa.orv", "Aaa", {});
+    const auto firstMine = bankfiles::writeUserBank ("M1.orv", "Mine", { "Pads/a" });
+    const auto secondMine = bankfiles::writeUserBank ("M2.orv", "Mine", { "Pads/b" });
     open();
     if (HasFatalFailure())
         return;
@@ -335,7 +318,7 @@ TEST_F (PresetManagerTwoInstances, ExportWritesThePresetsChosenWhenItWasPressed)
 {
     AnsweredFileDialog fileDialog;
     const TempFolder outside;
-    const auto mine = writeBank ("Mine.orv", "Mine", { "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" });
+    const auto mine = bankfiles::writeUserBank ("Mine.orv", "Mine", { "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" });
     open();
     if (HasFatalFailure())
         return;
@@ -381,7 +364,7 @@ TEST_F (PresetManagerTwoInstances, ExportWritesThePresetsChosenWhenItWasPressed)
 // other "Lead".
 TEST_F (PresetManagerTwoInstances, TheCurrentPresetFollowsTheItemThatMoved)
 {
-    const auto mine = writeBank ("Mine.orv", "Mine", { "Lead", "Lead", "Keys/k" });
+    const auto mine = bankfiles::writeUserBank ("Mine.orv", "Mine", { "Lead", "Lead", "Keys/k" });
     open();
     if (HasFatalFailure())
         return;

@@ -1,7 +1,7 @@
 // The preset manager through the built bundle's editor in a real X server,
 // driven by pointer and key events as a user's hands would make them.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
 

@@ -53,7 +53,7 @@ namespace
     }
 }
 
-TEST (Programs, FactoryPresetsAreListedAndApplied)
+TEST (PresetHostPrograms, FactoryPresetsAreListedAndApplied)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -97,7 +97,7 @@ TEST (Programs, FactoryPresetsAreListedAndApplied)
     }
 }
 
-TEST (Programs, CurrentPresetTravelsWithTheHostState)
+TEST (PresetHostPrograms, CurrentPresetTravelsWithTheHostState)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -132,7 +132,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
 // A program chosen through the host's program parameter is applied by the
 // plug-in, which reports every changed value; the host sends them back with
 // its next block. Those echoes are no edit: the preset is not modified.
-TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
+TEST (PresetHostPrograms, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -180,7 +180,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 // A restored state keeps its preset's modified flag while the host
 // processes: unmodified stays unmodified, modified stays modified. (A restore
 // reports values that already survive the trip through 0..1.)
-TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
+TEST (PresetHostPrograms, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
 {
     for (bool modified : { false, true })
     {

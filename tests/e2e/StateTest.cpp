@@ -3,7 +3,7 @@
 #include "OrviBundle.h"
 #include "FactoryInfo.h"
 #include "StateFile.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ namespace
     }
 }
 
-TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
+TEST (EngineState, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -52,7 +52,7 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     }
 }
 
-TEST (State, HostBypassSurvivesSaveAndRestore)
+TEST (EngineState, HostBypassSurvivesSaveAndRestore)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -71,7 +71,7 @@ TEST (State, HostBypassSurvivesSaveAndRestore)
     second->releaseResources();
 }
 
-TEST (State, FilesRoundTripAndRefuseForeignData)
+TEST (EngineState, FilesRoundTripAndRefuseForeignData)
 {
     const TempFolder folder;
     const auto dir = folder();

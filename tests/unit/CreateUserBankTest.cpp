@@ -11,13 +11,6 @@ using namespace bankfiles;
 
 namespace
 {
-juce::MemoryBlock contentsOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
 // The process waits for a file lock that another holds: the kernel lists it
 // in /proc/locks as "N: -> FLOCK  ADVISORY  WRITE <pid> ...".
 bool waitsForALock (pid_t process)
@@ -70,7 +63,7 @@ TEST_F (Banks, TwoHostsCreatingTheDefaultBankAtOnceShareOneFile)
     EXPECT_TRUE (other.finish());
 
     EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*.orv"), juce::Array<juce::File> ({ file }));
-    EXPECT_EQ (banktest::readDiskBank (file).presetNames, juce::StringArray ({ "Saved by the other host" }));
+    EXPECT_EQ (readDiskBank (file).presetNames, juce::StringArray ({ "Saved by the other host" }));
     ASSERT_EQ (banks.banks.size(), 1);
     EXPECT_EQ (banks.banks[0]->file, file);
 }
@@ -134,7 +127,7 @@ TEST_F (Banks, CreateReturnsTheBankAlreadyUsingTheFile)
     const auto factoryFile = writeSimple (factory.getChildFile ("Strings_Pack.orv"), "Strings", 1);
     const auto userFile = writeSimple (user.getChildFile ("My_Presets.orv"), "Mine", 2);
     scan();
-    const auto userBefore = contentsOf (userFile);
+    const auto userBefore = fileBytes (userFile);
 
     juce::String error = "untouched";
     EXPECT_EQ (banks.createUserBank ("My/Presets", user, error), 1);
@@ -143,7 +136,7 @@ TEST_F (Banks, CreateReturnsTheBankAlreadyUsingTheFile)
     EXPECT_EQ (banks.createUserBank ("Strings Pack", factory, error), 0) << "factory banks included";
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (banks.banks.size(), 2);
-    EXPECT_EQ (contentsOf (userFile), userBefore);
+    EXPECT_EQ (fileBytes (userFile), userBefore);
     EXPECT_EQ (banks.banks[1]->displayName, "Mine");
 }
 
@@ -168,13 +161,13 @@ TEST_F (Banks, CreateWhoseNewNameCannotBeWrittenKeepsTheFileAsItIs)
     writeSimple (factory.getChildFile ("f.orv"), "My Presets", 0);
     scan();
     const auto file = writeSimple (user.getChildFile ("My_Presets.orv"), "My Presets", 1);
-    const auto before = contentsOf (file);
+    const auto before = fileBytes (file);
     banktest::blockWritesTo (file);
 
     juce::String error;
     ASSERT_EQ (banks.createUserBank ("My Presets", user, error), 1);
     EXPECT_TRUE (error.isEmpty());
-    EXPECT_EQ (contentsOf (file), before);
+    EXPECT_EQ (fileBytes (file), before);
     EXPECT_EQ (bankNames(), juce::StringArray ({ "My Presets (ro)", "My Presets" }));
     banktest::expectBankAsOnDisk (banks, 1);
 }
@@ -192,7 +185,7 @@ TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)
     for (const auto& c : cases)
     {
         const auto file = write (user.getChildFile (c.fileName), c.metaJson, { preset ("x", "1") });
-        const auto before = contentsOf (file);
+        const auto before = fileBytes (file);
 
         juce::String error;
         const auto index = banks.createUserBank (juce::File::createFileWithoutCheckingPath (c.fileName).getFileNameWithoutExtension(), user, error);
@@ -202,7 +195,7 @@ TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)
         EXPECT_EQ (presetNames (index), c.presets) << c.fileName;
         EXPECT_EQ (bank.folderNames, c.folders) << c.fileName;
         EXPECT_EQ (bank.presetCache.size(), bank.presets.size());
-        EXPECT_EQ (contentsOf (file), before) << "adopted unchanged";
+        EXPECT_EQ (fileBytes (file), before) << "adopted unchanged";
     }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "platform/FileReplacement.h"
 #include "presets/SharedBanks.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/OtherProcess.h"
 #include "unit/ScopedTmpfs.h"
 #include "unit/Unprivileged.h"
@@ -16,6 +16,7 @@
 
 namespace
 {
+using bankfiles::fileBytes;
 using bankfiles::randomBytes;
 
 // Entries the size of preset entries that do not compress, so that the file
@@ -26,13 +27,6 @@ juce::Array<ResourceInput> entries (int count, juce::int64 seed)
     for (int i = 0; i < count; ++i)
         result.add ({ makePresetEntryName (i), 5, randomBytes (1000, seed + i) });
     return result;
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
 }
 
 juce::StringArray temporaryFiles (const juce::File& folder)
@@ -59,7 +53,7 @@ juce::String cannotSave (const juce::File& file, const char* reason)
 } // namespace
 
 //==============================================================================
-TEST (FullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
+TEST (PlatformFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
 {
     TempFolder dir;
     ScopedTmpfs disk (dir.file ("disk"), 256 * 1024);
@@ -81,12 +75,12 @@ TEST (FullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
     {
         SCOPED_TRACE ("free " + juce::String (free));
         ASSERT_TRUE (writeResourceFile (target, entries (40, 1), error)) << error;
-        const auto before = bytesOf (target);
+        const auto before = fileBytes (target);
         disk.leaveFree (free);
 
         EXPECT_FALSE (writeResourceFile (target, newer, error));
         EXPECT_EQ (error, cannotSave (target, "not enough space"));
-        EXPECT_EQ (bytesOf (target), before);
+        EXPECT_EQ (fileBytes (target), before);
         EXPECT_EQ (temporaryFiles (target.getParentDirectory()), juce::StringArray());
 
         dir.file ("disk/filler").deleteFile();
@@ -96,11 +90,11 @@ TEST (FullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
     ASSERT_TRUE (writeResourceFile (target, entries (40, 1), error)) << error;
     disk.leaveFree (needed + 4096);
     EXPECT_TRUE (writeResourceFile (target, newer, error)) << error;
-    EXPECT_EQ (bytesOf (target), bytesOf (dir.file ("measure.orv")));
+    EXPECT_EQ (fileBytes (target), fileBytes (dir.file ("measure.orv")));
 }
 
 //==============================================================================
-TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
+TEST (PlatformFileReplacementPermissions, TheReplacedFilesModeIsKept)
 {
     for (const int mode : { 0600, 0640, 0604, 0664 })
     {
@@ -116,7 +110,7 @@ TEST (FileReplacementPermissions, TheReplacedFilesModeIsKept)
     }
 }
 
-TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
+TEST (PlatformFileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
 {
     // The folder lets the user replace any file in it; only the file's own
     // permissions say whether it may be changed.
@@ -138,7 +132,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
                 ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0);
         }
 
-        const auto before = bytesOf (target);
+        const auto before = fileBytes (target);
 
         runWithoutRootPrivileges ([&]
         {
@@ -150,7 +144,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
             if (! c.replaced)
             {
                 EXPECT_EQ (writeError, cannotSave (target, "the file is read-only"));
-                EXPECT_EQ (bytesOf (target), before);
+                EXPECT_EQ (fileBytes (target), before);
             }
         });
     }
@@ -160,7 +154,7 @@ TEST (FileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
 // A writer killed while saving leaves its temporary file; the next write of
 // a bank in that folder, or the next scan of it, removes it. Temporaries of
 // live writers and files of other programs named alike stay.
-TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
+TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
 {
     struct Case { const char* what; std::function<void (const juce::File& folder)> next; };
     const Case cases[] {
@@ -185,7 +179,7 @@ TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
 
         // The start of a real bank file, as a writer has it on disk when it dies.
         const auto bank = bankfiles::writeSimple (dir.file ("whole.orv"), "Whole", 30);
-        const auto wholeBank = bytesOf (bank);
+        const auto wholeBank = fileBytes (bank);
         const auto halfABank = juce::MemoryBlock (wholeBank.getData(), wholeBank.getSize() / 2);
 
         pid_t killedWriter = 0;
@@ -203,7 +197,7 @@ TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
         }   // the killed process is reaped here
 
         const auto stale = folder.getChildFile ("Bank." + juce::String (killedWriter) + ".tmp");
-        ASSERT_EQ (bytesOf (stale), halfABank);
+        ASSERT_EQ (fileBytes (stale), halfABank);
 
         // Another program's file named alike, and a replacement that a live
         // writer holds although its process id means nothing here (as for a
@@ -248,7 +242,7 @@ TEST (StaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
 
         // The live writer finishes its save undisturbed.
         EXPECT_TRUE (live.run (1));
-        EXPECT_EQ (bytesOf (folder.getChildFile ("Live.orv")), wholeBank);
+        EXPECT_EQ (fileBytes (folder.getChildFile ("Live.orv")), wholeBank);
         ::close (holder);
     }
 }

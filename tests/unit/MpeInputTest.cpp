@@ -45,10 +45,10 @@ constexpr int lowerMembers = 5, lowerRange = 48, upperMembers = 3, upperRange = 
 float sevenBit (int value) { return (float) juce::MPEValue::from7BitInt (value).as14BitInt() / 16383.0f; }
 const float centre = 8192.0f / 16383.0f;
 
-class MpeInputTest : public ::testing::Test
+class EngineMpeInput : public ::testing::Test
 {
 protected:
-    MpeInputTest()
+    EngineMpeInput()
     {
         juce::MPEZoneLayout layout;
         layout.setLowerZone (lowerMembers, lowerRange);
@@ -72,7 +72,7 @@ protected:
 };
 } // namespace
 
-TEST_F (MpeInputTest, TheZoneMessagesSetUpBothZones)
+TEST_F (EngineMpeInput, TheZoneMessagesSetUpBothZones)
 {
     const auto layout = input.instrument.getZoneLayout();
     EXPECT_EQ (layout.getLowerZone().numMemberChannels, lowerMembers);
@@ -81,7 +81,7 @@ TEST_F (MpeInputTest, TheZoneMessagesSetUpBothZones)
     EXPECT_EQ (layout.getUpperZone().perNotePitchbendRange, upperRange);
 }
 
-TEST_F (MpeInputTest, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
+TEST_F (EngineMpeInput, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
 {
     bend (2, 4096);   // the first note starts bent down half its range
     noteOn (2, 60);
@@ -114,7 +114,7 @@ TEST_F (MpeInputTest, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
     EXPECT_EQ (input.keyNoteId[60], 0);
 }
 
-TEST_F (MpeInputTest, ReleaseHandsTheKeyToTheMostRecentOtherNote)
+TEST_F (EngineMpeInput, ReleaseHandsTheKeyToTheMostRecentOtherNote)
 {
     bend (2, 0);
     noteOn (2, 64);       // oldest, bent fully down
@@ -137,7 +137,7 @@ TEST_F (MpeInputTest, ReleaseHandsTheKeyToTheMostRecentOtherNote)
     EXPECT_EQ (input.keyNoteCount[65], 1) << "the other key is untouched";
 }
 
-TEST_F (MpeInputTest, OnlyTheFollowedNotePassesItsExpressionOn)
+TEST_F (EngineMpeInput, OnlyTheFollowedNotePassesItsExpressionOn)
 {
     noteOn (2, 60);
     noteOn (14, 60);      // upper zone; now followed
@@ -155,7 +155,7 @@ TEST_F (MpeInputTest, OnlyTheFollowedNotePassesItsExpressionOn)
                                                     { Event::timbre, 60, sevenBit (10) } }));
 }
 
-TEST_F (MpeInputTest, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
+TEST_F (EngineMpeInput, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
 {
     // A fully-down bend sent before each note-on: the note starts with it.
     struct Case { int channel; float semitones; };
@@ -180,7 +180,7 @@ TEST_F (MpeInputTest, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
     }
 }
 
-TEST_F (MpeInputTest, WithoutZonesNoChannelBends)
+TEST_F (EngineMpeInput, WithoutZonesNoChannelBends)
 {
     // Legacy mode plays on every channel and clears the zones.
     input.instrument.enableLegacyMode();
@@ -190,7 +190,7 @@ TEST_F (MpeInputTest, WithoutZonesNoChannelBends)
     EXPECT_EQ (target.take().front(), (Event { Event::bend, 60, 0.0f }));
 }
 
-TEST_F (MpeInputTest, TheHeldKeyNeverEndsNorHandsOver)
+TEST_F (EngineMpeInput, TheHeldKeyNeverEndsNorHandsOver)
 {
     input.heldKey = 60;
     noteOn (2, 60);
@@ -210,7 +210,7 @@ TEST_F (MpeInputTest, TheHeldKeyNeverEndsNorHandsOver)
     EXPECT_EQ (target.take().back(), (Event { Event::off, 61, 0.0f }));
 }
 
-TEST_F (MpeInputTest, NoteCountsStopAt255)
+TEST_F (EngineMpeInput, NoteCountsStopAt255)
 {
     input.keyNoteCount[60] = 254;
     noteOn (2, 60);
@@ -227,7 +227,7 @@ TEST_F (MpeInputTest, NoteCountsStopAt255)
 
 // The instrument takes any note number from its caller and only asserts on
 // it in debug builds: notes beyond the MIDI keys reach no key.
-TEST_F (MpeInputTest, NotesBeyondTheMidiKeysAreIgnored)
+TEST_F (EngineMpeInput, NotesBeyondTheMidiKeysAreIgnored)
 {
     const auto velocity = juce::MPEValue::from7BitInt (100);
 

@@ -2,7 +2,7 @@
 #include "browser/PresetBar.h"
 #include "engine/OrviProcessor.h"
 
-TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
+TEST (PresetBarLabel, LeafNameModifiedMarkAndNoPreset)
 {
     struct Case { const char* name; bool modified; const char* label; };
     const Case cases[] = {
@@ -19,7 +19,7 @@ TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
 
 // The face measures and lays out its whole text on every paint and scroll
 // step: a leaf name of any length gives a label of bounded length.
-TEST (PresetLabel, LongLeafNamesShowTheirStart)
+TEST (PresetBarLabel, LongLeafNamesShowTheirStart)
 {
     const auto letters = [] (const char* letter, int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 (letter), count); };
     const auto atBound = letters ("\xc3\xa9", orv::maxLabelLeafLength);   // characters, not bytes
@@ -45,10 +45,10 @@ namespace
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
                 { { "Init", {} },
                   { "Mastering/An extraordinarily long preset name that has to scroll", { { "hs_gain", "1" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
                 { { "Drums/Kick", { { "ls_gain", "3" } } } });
         }
     };
@@ -114,7 +114,7 @@ TEST_F (PresetBarTest, UnchangedLabelDoesNotTouchTheWidget)
 TEST_F (PresetBarTest, HugeNameFromABankFileGivesABoundedLabel)
 {
     const auto hugeName = "Folder/" + juce::String::repeatedString ("x", 1 << 20);
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Long.orv"), "Long", { { hugeName, { { "ls_gain", "2" } } } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Long.orv"), "Long", { { hugeName, { { "ls_gain", "2" } } } });
 
     OrviProcessor p;
     orv::PresetBar bar (p);

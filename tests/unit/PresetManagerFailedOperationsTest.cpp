@@ -62,11 +62,11 @@ const Operation operations[] = {
 // file cannot be written).
 using FailureCase = std::tuple<int, bool>;
 
-struct FailedOperation : ManagerOperations, ::testing::WithParamInterface<FailureCase>
+struct PresetManagerFailedOperation : ManagerOperations, ::testing::WithParamInterface<FailureCase>
 {
 };
 
-TEST_P (FailedOperation, TheTreeShowsWhatIsOnDisk)
+TEST_P (PresetManagerFailedOperation, TheTreeShowsWhatIsOnDisk)
 {
     const auto& [operation, replaced] = GetParam();
     const auto mineFile = userFile ("Mine.orv");
@@ -77,13 +77,13 @@ TEST_P (FailedOperation, TheTreeShowsWhatIsOnDisk)
                        names ({ "Drums", "Elsewhere" }));
     else
         banktest::blockWritesTo (mineFile);
-    const auto onDisk = banktest::fileBytes (mineFile);
+    const auto onDisk = bankfiles::fileBytes (mineFile);
 
     operations[operation].run (*this);
     viewtest::deliverPendingMessages();
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|")) << dialogs.lastBox();
-    EXPECT_EQ (banktest::fileBytes (mineFile), onDisk);
+    EXPECT_EQ (bankfiles::fileBytes (mineFile), onDisk);
 
     const auto shown = rows();
     banks().refresh();
@@ -91,7 +91,7 @@ TEST_P (FailedOperation, TheTreeShowsWhatIsOnDisk)
     EXPECT_EQ (shown.joinIntoString ("|"), rows().joinIntoString ("|"));
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryOperation, FailedOperation,
+INSTANTIATE_TEST_SUITE_P (, PresetManagerFailedOperation,
                           ::testing::Combine (::testing::Range (0, (int) std::size (operations)), ::testing::Bool()),
                           [] (const ::testing::TestParamInfo<FailureCase>& param)
                           {
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P (EveryOperation, FailedOperation,
 //==============================================================================
 // The user folder on a small disk of its own, with one more bank "Zeta" of 30
 // presets that do not compress much (a file of about 10 kB).
-struct ManagerOnAFullDisk : ManagerOperations
+struct PresetManagerOnAFullDisk : ManagerOperations
 {
     std::optional<ScopedTmpfs> disk;
 
@@ -125,17 +125,17 @@ struct ManagerOnAFullDisk : ManagerOperations
     }
 };
 
-TEST_F (ManagerOnAFullDisk, ASaveThatDoesNotFitSaysSoAndKeepsTheBankFile)
+TEST_F (PresetManagerOnAFullDisk, ASaveThatDoesNotFitSaysSoAndKeepsTheBankFile)
 {
     const auto file = userFile ("Zeta.orv");
-    const auto onDisk = banktest::fileBytes (file);
+    const auto onDisk = bankfiles::fileBytes (file);
     disk->leaveFree (8192);   // less than the new file needs, more than nothing
 
     renameTo (*this, manager->findBankItem (bankIndex ("Zeta")), "Renamed");
     viewtest::deliverPendingMessages();
 
     EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Cannot save \"" + file.getFullPathName() + "\": not enough space.");
-    EXPECT_EQ (banktest::fileBytes (file), onDisk);
+    EXPECT_EQ (bankfiles::fileBytes (file), onDisk);
     EXPECT_EQ (folders.userFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 
     // The bank is still there as its file holds it, in the tree and after a rescan.

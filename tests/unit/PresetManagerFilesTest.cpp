@@ -2,7 +2,7 @@
 // bank files, with the boxes and choosers answered as a user would; every
 // changed bank is read back from its file.
 #include "PresetManagerOperationsFixture.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {
@@ -12,7 +12,7 @@ constexpr int importFlags = juce::FileBrowserComponent::openMode | juce::FileBro
 // be replaced at all: the chooser does not ask first.
 constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
-struct Files : ManagerOperations
+struct PresetManagerFiles : ManagerOperations
 {
     TempFolder outside;   // where the user's files to import and exported files lie
 
@@ -49,15 +49,15 @@ struct Files : ManagerOperations
 } // namespace
 
 //==============================================================================
-TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
+TEST_F (PresetManagerFiles, ImportTakesSeveralFilesAndSumsThemUp)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good",
-                                { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good",
+                              { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
     outside.file ("damaged.orv").replaceWithText ("not a container at all");
-    PresetTestBanks::writeBank (outside.file ("other.orv"), "Other Product",
-                                { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
-    PresetTestBanks::writeBank (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
-    PresetTestBanks::writeBank (outside.file ("empty.orv"), "Empty Bank", {});
+    bankfiles::writeBankFile (outside.file ("other.orv"), "Other Product",
+                              { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
+    bankfiles::writeBankFile (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
+    bankfiles::writeBankFile (outside.file ("empty.orv"), "Empty Bank", {});
     const auto filesBefore = userFileNames();
 
     manager->importBanks();
@@ -90,9 +90,9 @@ TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
 
     manager->importBanks();
     dialogs.chooseFiles ({});
@@ -104,7 +104,7 @@ TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 }
 
 //==============================================================================
-TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
+TEST_F (PresetManagerFiles, ExportWritesANewBankAlwaysEndingInOrv)
 {
     struct Case
     {
@@ -138,7 +138,7 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
         EXPECT_EQ (request.flags, 6);
 
         dialogs.chooseFiles ({ outside.file (c.chosen) });
-        const auto written = banktest::readDiskBank (outside.file (c.written));
+        const auto written = bankfiles::readDiskBank (outside.file (c.written));
         ASSERT_TRUE (written.opened) << c.written;
         EXPECT_EQ (written.displayName, c.bankName);
         EXPECT_EQ (written.presetNames, c.presets) << c.name;
@@ -149,7 +149,7 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine", "Other" })) << "an export is not added to the banks";
 }
 
-TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ExportOfNothingSaysSoAndCancelDoesNothing)
 {
     manager->tree.clearSelectedItems();
     manager->exportSelected();
@@ -172,7 +172,7 @@ TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
     EXPECT_EQ (everyFile(), filesBefore);
 }
 
-TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
+TEST_F (PresetManagerFiles, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
 {
     const auto target = outside.file ("Mine.orv");
     ASSERT_TRUE (target.replaceWithText ("someone's file"));
@@ -193,7 +193,7 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     manager->exportSelected();
     dialogs.chooseFiles ({ outside.file ("Mine") });
     dialogs.answerLastBox (1);
-    EXPECT_EQ (banktest::readDiskBank (target).presetNames, names ({ "Lead" }));
+    EXPECT_EQ (bankfiles::readDiskBank (target).presetNames, names ({ "Lead" }));
 
     // Chosen with its extension, the manager asks all the same.
     manager->exportSelected();
@@ -202,7 +202,7 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     EXPECT_EQ (dialogs.boxes.back().title, "File already exists");
 }
 
-TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
+TEST_F (PresetManagerFiles, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 {
     const auto target = outside.file ("Kept.orv");
     ASSERT_TRUE (target.replaceWithText ("previous"));
@@ -222,20 +222,19 @@ namespace
 {
 // The New Bank dialog measures itself against the screen; the framework's
 // own boxes open there.
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerDialogsOnScreen");
 
-struct DialogsOnScreen : Files
+struct PresetManagerDialogsOnScreen : PresetManagerFiles
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
-        Files::SetUp();
+        ASSERT_TRUE (privateXServerRuns());
+        PresetManagerFiles::SetUp();
     }
 };
 } // namespace
 
-TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
+TEST_F (PresetManagerDialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
     // None of these shows a box.
     struct Case { const char* typed; int button; juce::StringArray banks; };
@@ -264,12 +263,12 @@ TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
         EXPECT_EQ (bankNames(), c.banks) << c.typed;
         EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
     }
-    EXPECT_TRUE (banktest::readDiskBank (userFile ("Drum_Kits.orv")).opened);
+    EXPECT_TRUE (bankfiles::readDiskBank (userFile ("Drum_Kits.orv")).opened);
     EXPECT_NE (itemNamed ("Drum Kits", Kind::bank, "Drum Kits"), nullptr);
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+TEST_F (PresetManagerDialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
 {
     banktest::blockWritesTo (userFile ("Blocked.orv"));
     manager->newBank();
@@ -306,7 +305,7 @@ juce::AlertWindow* alertTitled (const juce::String& title)
 }
 } // namespace
 
-TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
@@ -327,7 +326,7 @@ TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
     EXPECT_TRUE (bankNames().contains ("On Screen"));
 }
 
-TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
@@ -349,7 +348,7 @@ TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 }
 
 //==============================================================================
-TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
+TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 {
     struct Case { int bank; Kind kind; const char* name; const char* box; const char* file; juce::StringArray after; };
     const Case cases[] = {
@@ -364,7 +363,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 
     for (const auto& c : cases)
     {
-        const auto before = banktest::fileBytes (userFile (c.file));
+        const auto before = bankfiles::fileBytes (userFile (c.file));
         for (const int answer : { 0, 1 })
         {
             select (c.bank, c.kind, c.name);
@@ -375,7 +374,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
             dialogs.answerLastBox (answer);
             if (answer == 0)
             {
-                EXPECT_EQ (banktest::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
+                EXPECT_EQ (bankfiles::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
                 EXPECT_EQ (changes, changesBefore);
             }
             else
@@ -394,13 +393,13 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
 }
 
-TEST_F (Files, FolderCountHoldsSubFoldersButNotLookalikes)
+TEST_F (PresetManagerFiles, FolderCountHoldsSubFoldersButNotLookalikes)
 {
     manager->confirmDeleteFolder (manager->targetAt (Kind::folder, mine, -1, "Pads"));
     EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
 }
 
-TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
+TEST_F (PresetManagerFiles, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
 {
     for (const auto& [kind, name] : { std::pair<std::optional<Kind>, const char*> { Kind::preset, "Init" }, { Kind::folder, "Leads" },
                                       { Kind::bank, "Factory" }, { std::nullopt, "" } })
@@ -411,7 +410,7 @@ TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
+TEST_F (PresetManagerFiles, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
 {
     juce::String error;
 
@@ -441,10 +440,10 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
     dialogs.boxes.clear();
     ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
-    const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+    const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
     for (auto& answer : answers)
         answer (1);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore);
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
     ASSERT_EQ (dialogs.boxes.size(), 3u);
@@ -453,7 +452,7 @@ TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
                                    "or read again meanwhile. Nothing was changed.");
 }
 
-TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
+TEST_F (PresetManagerFiles, DeletingTheCurrentPresetForgetsIt)
 {
     manager->loadPreset (mine, 0);
     ASSERT_EQ (currentPreset(), "Mine / Lead");
@@ -469,19 +468,19 @@ TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
 }
 
-TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
+TEST_F (PresetManagerFiles, FailedDeletionShowsTheReasonAndLeavesTheFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (Files, BoxAnsweredAfterTheManagerClosedDoesNothing)
+TEST_F (PresetManagerFiles, BoxAnsweredAfterTheManagerClosedDoesNothing)
 {
     select (mine, Kind::preset, "Lead");
     manager->deleteSelected();

@@ -1,6 +1,8 @@
 #pragma once
 #include "PresetTestBanks.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
+#include "support/Names.h"
+#include "unit/BanksFixture.h"
 #include "unit/ViewTestSupport.h"
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
@@ -22,15 +24,11 @@ struct PresetManagerTest : ::testing::Test
     std::unique_ptr<OrviProcessor> processor;
     std::unique_ptr<PresetManagerComponent> manager;
 
-    // A user bank with a folder list, written byte for byte.
+    // A user bank with a folder list, every preset's "ls_gain" 1.
     juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
                               const juce::StringArray& presetNames, const juce::StringArray& folderNames = {})
     {
-        juce::StringArray presets;
-        for (const auto& name : presetNames)
-            presets.add (bankfiles::preset (name, "1"));
-        return bankfiles::write (folders.userFolder().getChildFile (fileName),
-                                 bankfiles::meta (displayName, presetNames, folderNames), presets);
+        return bankfiles::writeUserBank (fileName, displayName, presetNames, folderNames, "1");
     }
 
     void open()
@@ -50,14 +48,7 @@ struct PresetManagerTest : ::testing::Test
 
     orv::SharedBanks& banks() { return processor->getBanks(); }
 
-    int bankIndex (const juce::String& displayName)
-    {
-        for (int i = 0; i < banks().banks.size(); ++i)
-            if (banks().banks[i]->displayName == displayName)
-                return i;
-        ADD_FAILURE() << "no bank " << displayName;
-        return -1;
-    }
+    int bankIndex (const juce::String& displayName) { return bankIndexOf (banks(), displayName); }
 
     // The rows the tree shows, indented two spaces a level: banks by name,
     // folders by leaf followed by "/", presets by leaf.
@@ -93,11 +84,3 @@ struct PresetManagerTest : ::testing::Test
         return nullptr;
     }
 };
-
-inline juce::StringArray names (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (s);
-    return result;
-}

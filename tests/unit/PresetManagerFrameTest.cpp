@@ -5,7 +5,7 @@
 
 namespace
 {
-struct ManagerFrame : PresetManagerTest
+struct PresetManagerFrame : PresetManagerTest
 {
     void SetUp() override
     {
@@ -17,7 +17,7 @@ struct ManagerFrame : PresetManagerTest
 using Rect = juce::Rectangle<int>;
 } // namespace
 
-TEST_F (ManagerFrame, LayoutOfTheDefaultContentArea)
+TEST_F (PresetManagerFrame, LayoutOfTheDefaultContentArea)
 {
     auto& m = *manager;
     const std::pair<juce::Component*, Rect> expected[] = {
@@ -38,7 +38,7 @@ TEST_F (ManagerFrame, LayoutOfTheDefaultContentArea)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName() << " " << bounds.toString();
 }
 
-TEST_F (ManagerFrame, TheButtonRowGivesItsRemainderToDelete)
+TEST_F (PresetManagerFrame, TheButtonRowGivesItsRemainderToDelete)
 {
     struct Case { int width; int column; int deleteWidth; };
     const Case cases[] = {
@@ -55,7 +55,7 @@ TEST_F (ManagerFrame, TheButtonRowGivesItsRemainderToDelete)
     }
 }
 
-TEST_F (ManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
+TEST_F (PresetManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
 {
     // Each control takes at most what is left: every one that shows lies
     // inside the content shrunk by the 6-pixel margin (no smaller than
@@ -87,7 +87,7 @@ TEST_F (ManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
     }
 }
 
-TEST_F (ManagerFrame, ControlsAsBuilt)
+TEST_F (PresetManagerFrame, ControlsAsBuilt)
 {
     auto& m = *manager;
     const juce::Component* order[] = { &m.searchBox, &m.tree, &m.pathLabel, &m.pathEditor, &m.saveButton,
@@ -147,7 +147,7 @@ TEST_F (ManagerFrame, ControlsAsBuilt)
     EXPECT_EQ (m.tree.getNumRowsInTree(), 2);            // built once by the constructor
 }
 
-TEST_F (ManagerFrame, KeysCountOnlyWithoutModifiers)
+TEST_F (PresetManagerFrame, KeysCountOnlyWithoutModifiers)
 {
     RecordingDialogs dialogs;   // holds Delete's confirmation
     // F5 rescans the bank folders: a bank file written meanwhile shows up.

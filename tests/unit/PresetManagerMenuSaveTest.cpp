@@ -29,7 +29,7 @@ juce::StringArray describe (const juce::PopupMenu& menu)
     return lines;
 }
 
-struct MenuAndSave : ManagerOperations
+struct PresetManagerMenuAndSave : ManagerOperations
 {
     void openMenu (int bank, Kind kind, const juce::String& name)
     {
@@ -41,7 +41,7 @@ struct MenuAndSave : ManagerOperations
 };
 } // namespace
 
-TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
+TEST_F (PresetManagerMenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
 {
     struct Case { int bank; Kind kind; const char* name; juce::StringArray entries; };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
     }
 }
 
-TEST_F (MenuAndSave, OnlyWritableBankOffersNoCopyTo)
+TEST_F (PresetManagerMenuAndSave, OnlyWritableBankOffersNoCopyTo)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
@@ -78,7 +78,7 @@ TEST_F (MenuAndSave, OnlyWritableBankOffersNoCopyTo)
     EXPECT_FALSE (describe (*dialogs.menu).joinIntoString ("\n").contains ("Copy To"));
 }
 
-TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
+TEST_F (PresetManagerMenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
 {
     openMenu (mine, Kind::preset, "PadsX/c");
     juce::String error;
@@ -96,7 +96,7 @@ TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
+TEST_F (PresetManagerMenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
 {
     struct Case { const char* entry; int menuId; };
     const Case cases[] = {
@@ -109,12 +109,12 @@ TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
         openMenu (mine, Kind::preset, "PadsX/c");
         juce::String error;
         ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
-        const auto mineBefore = banktest::fileBytes (userFile ("Mine.orv"));
-        const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
+        const auto mineBefore = bankfiles::fileBytes (userFile ("Mine.orv"));
+        const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
 
         dialogs.chooseMenuItem (c.menuId);
-        EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
-        EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
         ASSERT_EQ (dialogs.boxes.size(), 1u) << c.entry;
         EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
                                       "moved, renamed or deleted meanwhile. Nothing was changed.") << c.entry;
@@ -130,7 +130,7 @@ TEST_F (MenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
+TEST_F (PresetManagerMenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
 {
     struct Case
     {
@@ -172,9 +172,9 @@ TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
+TEST_F (PresetManagerMenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
 {
-    const auto before = banktest::fileBytes (userFile ("Other.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Other.orv"));
     banktest::blockWritesTo (userFile ("Other.orv"));
 
     openMenu (mine, Kind::preset, "Lead");
@@ -183,10 +183,10 @@ TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), before);
 }
 
-TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
+TEST_F (PresetManagerMenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 {
     struct Case { int bank; Kind kind; const char* name; };
     for (const auto& c : { Case { mine, Kind::preset, "Pads/Lead" }, Case { mine, Kind::folder, "Pads/Sub" },
@@ -216,7 +216,7 @@ TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
+TEST_F (PresetManagerMenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
 {
     struct Case
     {
@@ -262,7 +262,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
+TEST_F (PresetManagerMenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
 {
     viewtest::setPlain (*processor, "bypass", 1.0f);
     viewtest::setPlain (*processor, "b1_freq", 1234.5678f);
@@ -287,9 +287,9 @@ TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKey
     EXPECT_EQ (saved.paramOf (index, "__FORMAT_VERSION__"), "1");
 }
 
-TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
+TEST_F (PresetManagerMenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     viewtest::setPlain (*processor, "ls_gain", 3.0f);
 
     manager->savePreset (" / /  ");
@@ -301,14 +301,14 @@ TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Save Error|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
 
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
     EXPECT_EQ (currentPreset(), " / ");
     EXPECT_TRUE (processor->dirty.load());
     EXPECT_EQ (changes, 0);
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
+TEST_F (PresetManagerMenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
 {
     search ("pads/lead");
     select (mine, Kind::preset, "Pads/Lead");
@@ -339,9 +339,9 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
+TEST_F (PresetManagerMenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     search ("lead");
     select (mine, Kind::preset, "Lead");
@@ -349,10 +349,10 @@ TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_EQ (manager->searchBox.getText(), "lead");
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
+TEST_F (PresetManagerMenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
@@ -376,7 +376,7 @@ TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSay
 
     // Once it can be written, New Folder with nothing selected makes it and
     // puts the folder at its top; Save into it makes the preset current.
-    ASSERT_TRUE (banktest::tempFileFor (defaultBank).deleteRecursively());
+    ASSERT_TRUE (bankfiles::tempFileFor (defaultBank).deleteRecursively());
     select (factory, std::nullopt, {});
     manager->newFolder();
     EXPECT_EQ (disk ("My_Presets.orv").folderNames, names ({ "New Folder" }));

@@ -2,7 +2,7 @@
 #include "PresetManagerFixture.h"
 #include "RecordingDialogs.h"
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 #include <optional>
 
 // The manager over a read-only factory bank and two user banks, with its
@@ -24,8 +24,8 @@ struct ManagerOperations : PresetManagerTest
     void SetUp() override
     {
         home.file (".local/share/Trash/files").createDirectory();
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                    { { "Init", { { "ls_gain", "1" } } }, { "Leads/Soft/Pad", { { "ls_gain", "2" } } } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                  { { "Init", { { "ls_gain", "1" } } }, { "Leads/Soft/Pad", { { "ls_gain", "2" } } } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }), names ({ "Drums" }));
         writeUserBank ("Other.orv", "Other", names ({ "Keep", "Pads/Keep too" }));
         open();
@@ -36,7 +36,7 @@ struct ManagerOperations : PresetManagerTest
     }
 
     juce::File userFile (const juce::String& name) const { return folders.userFolder().getChildFile (name); }
-    banktest::DiskBank disk (const juce::String& fileName) const { return banktest::readDiskBank (userFile (fileName)); }
+    bankfiles::DiskBank disk (const juce::String& fileName) const { return bankfiles::readDiskBank (userFile (fileName)); }
 
     // Selects an item as a click would, or nothing without a kind.
     PmItem* select (int bank, std::optional<Kind> kind, const juce::String& name)

@@ -4,8 +4,8 @@
 
 TEST_F (PresetManagerTest, PictureShowsBanksFoldersCurrentPresetAndSelection)
 {
-    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                { { "Init", {} }, { "Mastering/Air Lift", {} }, { "Voice/Vocal Presence", {} } });
+    bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                              { { "Init", {} }, { "Mastering/Air Lift", {} }, { "Voice/Vocal Presence", {} } });
     writeUserBank ("Mine.orv", "My Presets",
                    names ({ "Drums/Kick", "Drums/Snare", "Pads/Warm Pad", "Pads/Glass/Shimmer", "Lead" }),
                    names ({ "Drums", "Pads", "Pads/Glass", "Sketches" }));

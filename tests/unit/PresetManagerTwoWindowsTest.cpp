@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-using banktest::fileBytes;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -27,7 +27,7 @@ PmItem* rowOf (PresetManagerComponent& manager, const juce::File& bankFile, Kind
 juce::String joined (const juce::StringArray& names) { return names.joinIntoString ("|"); }
 
 // The manager above plus a second instance's manager over the same banks.
-struct TwoWindows : ManagerOperations
+struct PresetManagerTwoWindows : ManagerOperations
 {
     std::unique_ptr<OrviProcessor> secondProcessor;
     std::unique_ptr<PresetManagerComponent> second;
@@ -71,7 +71,7 @@ struct TwoWindows : ManagerOperations
 // A change made in the other window, or on another thread, reaches this
 // window as a message: it then shows the banks as they are, with the folders
 // the user closed still closed and the row the user selected still selected.
-TEST_F (TwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
+TEST_F (PresetManagerTwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
 {
     auto* padsX = itemNamed ("Mine", Kind::folder, "PadsX");
     ASSERT_NE (padsX, nullptr);
@@ -123,7 +123,7 @@ TEST_F (TwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
 
 // F5 in the other window reads a bank file another program wrote: this
 // window shows it too, though only changed files were read again.
-TEST_F (TwoWindows, AnotherWindowsRescanIsShownHere)
+TEST_F (PresetManagerTwoWindows, AnotherWindowsRescanIsShownHere)
 {
     bankfiles::writeSimple (userFile ("Added.orv"), "Added", 1);
     viewtest::deliverPendingMessages();
@@ -139,7 +139,7 @@ TEST_F (TwoWindows, AnotherWindowsRescanIsShownHere)
 // preset moved up one index; this window has not heard yet. Each action on
 // one of its rows acts on the preset the row shows, and on nothing when that
 // preset is gone.
-TEST_F (TwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
+TEST_F (PresetManagerTwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
 {
     const auto gone = "warning|Preset Manager|Preset \"Lead\" is no longer in bank \"Mine\": it was moved, renamed "
                       "or deleted meanwhile. Nothing was changed.";
@@ -148,17 +148,17 @@ TEST_F (TwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
     {
         const char* what;
         const char* rowName;
-        std::function<void (TwoWindows&, PmItem&)> act;
+        std::function<void (PresetManagerTwoWindows&, PmItem&)> act;
         juce::StringArray mine, other;
         const char* current;   // the first instance's current preset afterwards
         const char* lastBox;
     };
 
-    const auto doubleClick = [] (TwoWindows& t, PmItem& item)
+    const auto doubleClick = [] (PresetManagerTwoWindows& t, PmItem& item)
     { item.itemDoubleClicked (viewtest::mouseEvent (t.manager->tree, {}, viewtest::leftButton, {}, 2)); };
     const auto renameTo = [] (const char* text)
     {
-        return [text] (TwoWindows& t, PmItem& item)
+        return [text] (PresetManagerTwoWindows& t, PmItem& item)
         {
             t.manager->beginRename (&item);
             t.manager->renameEditor->setText (text, false);
@@ -167,7 +167,7 @@ TEST_F (TwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
     };
     const auto fromMenu = [] (int id, int answer = -1)
     {
-        return [id, answer] (TwoWindows& t, PmItem& item)
+        return [id, answer] (PresetManagerTwoWindows& t, PmItem& item)
         {
             t.manager->showItemMenu (item);
             t.dialogs.chooseMenuItem (id);
@@ -175,19 +175,19 @@ TEST_F (TwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
                 t.dialogs.answerLastBox (answer);
         };
     };
-    const auto deleteKey = [] (TwoWindows& t, PmItem& item)
+    const auto deleteKey = [] (PresetManagerTwoWindows& t, PmItem& item)
     {
         item.setSelected (true, true);
         t.manager->deleteSelected();
         t.dialogs.answerLastBox (1);
     };
-    const auto dropOnOther = [] (TwoWindows& t, PmItem& item)
+    const auto dropOnOther = [] (PresetManagerTwoWindows& t, PmItem& item)
     {
         const auto description = item.getDragSourceDescription();
         if (t.manager->isDropAllowed (other, {}, description))
             t.manager->performDrop (other, {}, description);
     };
-    const auto exported = [] (TwoWindows& t, PmItem& item)
+    const auto exported = [] (PresetManagerTwoWindows& t, PmItem& item)
     {
         t.manager->showItemMenu (item);
         t.dialogs.chooseMenuItem (exportId);
@@ -237,7 +237,7 @@ TEST_F (TwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
 }
 
 // A stale export of a preset that is still there writes that preset.
-TEST_F (TwoWindows, AStaleRowExportsThePresetItShows)
+TEST_F (PresetManagerTwoWindows, AStaleRowExportsThePresetItShows)
 {
     auto* stale = itemNamed ("Mine", Kind::preset, "Pads/Sub/b");
     ASSERT_NE (stale, nullptr);
@@ -247,7 +247,7 @@ TEST_F (TwoWindows, AStaleRowExportsThePresetItShows)
     manager->showItemMenu (*stale);
     dialogs.chooseMenuItem (exportId);
     dialogs.chooseFiles ({ outside.file ("b.orv") });
-    const auto written = banktest::readDiskBank (outside.file ("b.orv"));
+    const auto written = bankfiles::readDiskBank (outside.file ("b.orv"));
     EXPECT_EQ (written.presetNames, names ({ "b" }));
     EXPECT_EQ (written.paramOf (0, "ls_gain"), "1");
 }
@@ -257,7 +257,7 @@ TEST_F (TwoWindows, AStaleRowExportsThePresetItShows)
 // "Mine". A box confirmed after the other window deleted the bank it named
 // deletes nothing, not the other "Mine"'s folder at that index now; a box
 // confirmed after a rescan acts on the same file as before.
-TEST_F (TwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
+TEST_F (PresetManagerTwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
 {
     ASSERT_TRUE (userFile ("Mine.orv").copyFileTo (userFile ("Mine_copy.orv")));
     banks().refresh();
@@ -291,7 +291,7 @@ TEST_F (TwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
 
 // A bank row renamed after the other window deleted the bank before it: the
 // bank it shows gets the name, in its own file.
-TEST_F (TwoWindows, AStaleBankRowRenamesItsOwnBank)
+TEST_F (PresetManagerTwoWindows, AStaleBankRowRenamesItsOwnBank)
 {
     auto* otherRow = manager->findBankItem (other);
     ASSERT_NE (otherRow, nullptr);
@@ -311,7 +311,7 @@ TEST_F (TwoWindows, AStaleBankRowRenamesItsOwnBank)
 // the banks change while the chooser is open (it need not be modal): with
 // the same names when others moved, or nothing at all, with a box saying
 // why, when one of them or their bank is gone.
-TEST_F (TwoWindows, ExportWritesExactlyThePresetsChosen)
+TEST_F (PresetManagerTwoWindows, ExportWritesExactlyThePresetsChosen)
 {
     struct Case
     {
@@ -349,7 +349,7 @@ TEST_F (TwoWindows, ExportWritesExactlyThePresetsChosen)
         dialogs.choosers.clear();
 
         EXPECT_EQ (target.exists(), ! c.written.isEmpty());
-        EXPECT_EQ (joined (banktest::readDiskBank (target).presetNames), joined (c.written));
+        EXPECT_EQ (joined (bankfiles::readDiskBank (target).presetNames), joined (c.written));
         EXPECT_EQ (dialogs.lastBox(), c.box);
     }
 }
@@ -357,7 +357,7 @@ TEST_F (TwoWindows, ExportWritesExactlyThePresetsChosen)
 // A file the export may not replace (a loaded bank's file, by any path, or a
 // read-only file) is refused with its reason before any question about
 // replacing it, and left as it is.
-TEST_F (TwoWindows, ExportSaysWhyAFileCannotBeReplacedBeforeAskingToReplaceIt)
+TEST_F (PresetManagerTwoWindows, ExportSaysWhyAFileCannotBeReplacedBeforeAskingToReplaceIt)
 {
     const auto readOnly = outside.file ("Locked.orv");
     ASSERT_TRUE (readOnly.replaceWithText ("someone's file"));
@@ -393,7 +393,7 @@ TEST_F (TwoWindows, ExportSaysWhyAFileCannotBeReplacedBeforeAskingToReplaceIt)
 // A user bank made read-only after the scan: a drop onto it is refused with a
 // box that says so, its file keeps its bytes and its mode, and from then on
 // the bank shows read-only and takes no drop.
-TEST_F (TwoWindows, ADropOntoABankMadeReadOnlyIsRefusedAsReadOnly)
+TEST_F (PresetManagerTwoWindows, ADropOntoABankMadeReadOnlyIsRefusedAsReadOnly)
 {
     const auto file = userFile ("Mine.orv");
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
@@ -483,11 +483,7 @@ TEST_F (PresetManagerTest, TheCurrentPresetFollowsTheItemThatMoved)
         processor.reset();
         for (const auto& file : folders.userFolder().findChildFiles (juce::File::findFiles, false))
             file.deleteFile();
-        juce::StringArray presets;
-        const auto mineNames = names ({ "Lead", "Lead", "Keys/k", "Pads/Lead", "Pads/Lead" });
-        for (int i = 0; i < mineNames.size(); ++i)
-            presets.add (bankfiles::preset (mineNames[i], juce::String (i + 1)));
-        bankfiles::write (folders.userFolder().getChildFile ("Mine.orv"), bankfiles::meta ("Mine", mineNames), presets);
+        bankfiles::writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Lead", "Keys/k", "Pads/Lead", "Pads/Lead" }));
         writeUserBank ("Other.orv", "Other", names ({ "Bass" }));
         open();
 

@@ -3,10 +3,10 @@
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
 #include "unit/RecordingDialogs.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
-using banktest::readDiskBank;
-using banktest::fileBytes;
+using bankfiles::readDiskBank;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -38,7 +38,7 @@ struct Names
 //   Factory: Init, Mastering/Air
 //   Mine:    Lead, Pads/Warm, Pads/Soft/Glass, Pads/Bass   folders Pads, Pads/Soft, Keys, PadsX
 //   Other:   Lead, Bass                                   folder Sub
-struct RenameDrag : PresetManagerTest
+struct PresetManagerRenameDrag : PresetManagerTest
 {
     void SetUp() override { reopen(); }
 
@@ -47,7 +47,7 @@ struct RenameDrag : PresetManagerTest
     {
         manager.reset();
         processor.reset();
-        PresetTestBanks::writeBank (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }),
                        names ({ "Pads", "Pads/Soft", "Keys", "PadsX" }));
         writeUserBank ("Other.orv", "Other", names ({ "Lead", "Bass" }), names ({ "Sub" }));
@@ -103,7 +103,7 @@ struct RenameDrag : PresetManagerTest
 } // namespace
 
 //==============================================================================
-TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
+TEST (PresetManagerDragDescriptions, MadeInOrderAndReadBack)
 {
     const juce::File bankFile ("/banks/Mine.orv");
     const auto folder = makeFolderDragDescription (3, "Pads/Soft", bankFile);
@@ -138,7 +138,7 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
     EXPECT_EQ (info.name, "Pads/Warm");
 }
 
-TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
+TEST (PresetManagerDragDescriptions, OnlyCompleteDescriptionsParse)
 {
     const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> properties)
     {
@@ -179,7 +179,7 @@ TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
 }
 
 //==============================================================================
-TEST_F (RenameDrag, DropRule)
+TEST_F (PresetManagerRenameDrag, DropRule)
 {
     struct Case
     {
@@ -236,7 +236,7 @@ TEST_F (RenameDrag, DropRule)
     EXPECT_FALSE (manager->isDropAllowed (-1, {}, lead)) << "target bank out of range";
 }
 
-TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
+TEST_F (PresetManagerRenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
 {
     auto* bank = manager->findBankItem (bankIndex ("Mine"));
     auto* folder = itemNamed ("Mine", Kind::folder, "Pads");
@@ -260,7 +260,7 @@ TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
 }
 
 //==============================================================================
-TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
+TEST_F (PresetManagerRenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
 {
     struct Case
     {
@@ -343,7 +343,7 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
     }
 }
 
-TEST_F (RenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
+TEST_F (PresetManagerRenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
 {
     const auto warm = presetDescription ("Mine", "Pads/Warm");
     const auto before = fileBytes (mineFile());
@@ -364,7 +364,7 @@ TEST_F (RenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
+TEST_F (PresetManagerRenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 {
     // The tree's insert position is ignored, whatever it is.
     auto* keys = itemNamed ("Mine", Kind::folder, "Keys");
@@ -381,10 +381,10 @@ TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
     EXPECT_EQ (changes, 2);
 }
 
-TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
+TEST_F (PresetManagerRenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
     const auto writeError = "warning|Preset Manager|Cannot open for writing: "
-                            + banktest::tempFileFor (otherFile()).getFullPathName();
+                            + bankfiles::tempFileFor (otherFile()).getFullPathName();
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
     const auto otherBefore = fileBytes (otherFile());
@@ -406,7 +406,7 @@ TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 }
 
-TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
+TEST_F (PresetManagerRenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
 {
     const auto mineBefore = fileBytes (mineFile());
     banktest::blockWritesTo (mineFile());
@@ -415,11 +415,11 @@ TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
     EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                               + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                               + bankfiles::tempFileFor (mineFile()).getFullPathName()));
 }
 
 //==============================================================================
-TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
+TEST_F (PresetManagerRenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
 {
     auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     ASSERT_NE (lead, nullptr);
@@ -455,7 +455,7 @@ TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
     EXPECT_EQ (presetsOnDisk (mineFile())[0], "Lead");
 }
 
-TEST_F (RenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
+TEST_F (PresetManagerRenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
 {
     manager->setSize (132, 600);                             // a tree 120 wide
     ASSERT_EQ (manager->tree.getWidth(), 120);
@@ -474,7 +474,7 @@ TEST_F (RenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
     EXPECT_LE (manager->renameEditor->getBottom(), manager->tree.getHeight());
 }
 
-TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
+TEST_F (PresetManagerRenameDrag, NothingOpensForReadOnlyOrMissingItems)
 {
     manager->beginRename (nullptr);
     EXPECT_EQ (manager->renameEditor, nullptr);
@@ -494,7 +494,7 @@ TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
     EXPECT_NE (manager->renameEditor, nullptr);
 }
 
-TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
+TEST_F (PresetManagerRenameDrag, RenamingPresetsFoldersAndBanks)
 {
     enum Close { returnKey, escapeKey, focusLost };
     struct Case
@@ -575,7 +575,7 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
     }
 }
 
-TEST_F (RenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsTyped)
+TEST_F (PresetManagerRenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsTyped)
 {
     enum Opened { byF2, byMenu };
     for (const auto opened : { byF2, byMenu })
@@ -613,7 +613,7 @@ TEST_F (RenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsTyped)
     }
 }
 
-TEST_F (RenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
+TEST_F (PresetManagerRenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
 {
     manager->beginRename (itemNamed ("Mine", Kind::preset, "Pads/Warm"));
     manager->renameEditor->setText ("Cold", false);
@@ -629,7 +629,7 @@ TEST_F (RenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
     EXPECT_EQ (selected()->name, "Pads/Hard");
 }
 
-TEST_F (RenameDrag, SeveralPostedClosesApplyOnce)
+TEST_F (PresetManagerRenameDrag, SeveralPostedClosesApplyOnce)
 {
     manager->beginRename (itemNamed ("Mine", Kind::preset, "Lead"));
     auto& editor = *manager->renameEditor;
@@ -653,7 +653,7 @@ TEST_F (RenameDrag, SeveralPostedClosesApplyOnce)
     EXPECT_EQ (presetsOnDisk (mineFile())[0], "Solo");
 }
 
-TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
+TEST_F (PresetManagerRenameDrag, AFailedRenameKeepsTheFile)
 {
     const auto before = fileBytes (mineFile());
     banktest::blockWritesTo (mineFile());
@@ -670,13 +670,13 @@ TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
         EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                                   + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                                   + bankfiles::tempFileFor (mineFile()).getFullPathName()));
     }
     EXPECT_EQ (changes, 3);
 }
 
 //==============================================================================
-TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag)
+TEST_F (PresetManagerRenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag)
 {
     auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     lead->setSelected (true, true);
@@ -709,17 +709,16 @@ TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag
 namespace
 {
 // The framework's drag and drop needs a window and a pointer.
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("RenameDragOnScreen");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerRenameDragOnScreen");
 
 // The manager in a window of a private X server, with the main mouse moved
 // and pressed through the window's peer, as the windowing system does.
-struct RenameDragOnScreen : RenameDrag
+struct PresetManagerRenameDragOnScreen : PresetManagerRenameDrag
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
-        RenameDrag::SetUp();
+        ASSERT_TRUE (privateXServerRuns());
+        PresetManagerRenameDrag::SetUp();
         manager->addToDesktop (0);
         manager->setVisible (true);
     }
@@ -734,7 +733,7 @@ struct RenameDragOnScreen : RenameDrag
 };
 } // namespace
 
-TEST_F (RenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
+TEST_F (PresetManagerRenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
 {
     auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     ASSERT_NE (lead, nullptr);

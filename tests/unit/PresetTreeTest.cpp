@@ -11,12 +11,12 @@ using viewtest::rightButton;
 
 namespace
 {
-struct FilteredTree : PresetManagerTest
+struct PresetManagerFilteredTree : PresetManagerTest
 {
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                    { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                  { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick 01", "Drums/Snare", "Pads/Warm" }),
                        names ({ "Drums", "Empty Kick", "Pads" }));
         writeUserBank ("Kicks.orv", "Kick Collection", names ({ "A", "B/C" }));
@@ -25,7 +25,7 @@ struct FilteredTree : PresetManagerTest
 };
 } // namespace
 
-TEST_F (FilteredTree, SearchTextChoosesBanksFoldersAndPresets)
+TEST_F (PresetManagerFilteredTree, SearchTextChoosesBanksFoldersAndPresets)
 {
     const auto everything = names ({ "Factory", "  Init", "  Mastering/", "    Air",
                                      "Kick Collection", "  A", "  B/", "    C",
@@ -51,7 +51,7 @@ TEST_F (FilteredTree, SearchTextChoosesBanksFoldersAndPresets)
     }
 }
 
-TEST_F (FilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
+TEST_F (PresetManagerFilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
 {
     search ("init");
     ASSERT_EQ (manager->tree.getNumRowsInTree(), 2);
@@ -97,7 +97,7 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
 
 // Each kind of row: what it shows and the unique name by which a rebuild
 // finds it again.
-TEST_F (FilteredTree, RowsOfEachKind)
+TEST_F (PresetManagerFilteredTree, RowsOfEachKind)
 {
     const auto mine = juce::String (bankIndex ("Mine"));
     struct Case { Kind kind; const char* name; const char* shown; juce::String uniqueName; };
@@ -171,13 +171,13 @@ TEST (PresetManagerPaths, TypedPathsAreMadeTidy)
 //==============================================================================
 namespace
 {
-struct ClickedTree : PresetManagerTest
+struct PresetManagerClickedTree : PresetManagerTest
 {
     RecordingDialogs dialogs;   // a right click opens the item's menu there
 
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
         open();
         user = itemNamed ("Mine", Kind::preset, "Lead");
@@ -207,7 +207,7 @@ struct ClickedTree : PresetManagerTest
 };
 } // namespace
 
-TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
+TEST_F (PresetManagerClickedTree, ASlowSecondClickArmsTheRenameTimer)
 {
     struct Case { juce::uint32 first, gap; bool arms; };
     const Case cases[] = {
@@ -264,7 +264,7 @@ TEST (PresetManagerSlowClick, TheRenameWaitsUntilTheClickCanNoLongerBeADoubleCli
     juce::MouseEvent::setDoubleClickTimeout (frameworkDefault);
 }
 
-TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
+TEST_F (PresetManagerClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
 {
     auto& c = manager->tree;
     const juce::ModifierKeys withShift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -301,7 +301,7 @@ TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
     EXPECT_EQ (manager->lastClickedItem, nullptr);
 }
 
-TEST_F (ClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
+TEST_F (PresetManagerClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
 {
     int changes = 0;
     manager->onChange = [&] { ++changes; };
@@ -321,7 +321,7 @@ TEST_F (ClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
+TEST_F (PresetManagerClickedTree, LoadButtonLoadsOnlyASelectedPreset)
 {
     auto* folder = manager->selectFolder (bankIndex ("Mine"), "Drums");
     ASSERT_NE (folder, nullptr);
@@ -335,7 +335,7 @@ TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
     EXPECT_EQ (manager->pathEditor.getText(), "Drums/Kick") << "a load shows the loaded preset's path";
 }
 
-TEST_F (ClickedTree, SelectionHelpersAndThePathField)
+TEST_F (PresetManagerClickedTree, SelectionHelpersAndThePathField)
 {
     const auto mine = bankIndex ("Mine");
     manager->pathEditor.setText ("typed", false);
@@ -366,7 +366,7 @@ TEST_F (ClickedTree, SelectionHelpersAndThePathField)
     EXPECT_EQ (manager->pathEditor.getText(), "");
 }
 
-TEST_F (ClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset)
+TEST_F (PresetManagerClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset)
 {
     EXPECT_FALSE (manager->getCurrentNames().valid);
 
@@ -424,7 +424,7 @@ namespace
 {
 // One bank of two folders, 30 and 60 presets, with the first closed, a
 // preset of the second selected and the view scrolled down to it.
-struct ScrolledTree : PresetManagerTest
+struct PresetManagerScrolledTree : PresetManagerTest
 {
     void SetUp() override
     {
@@ -472,7 +472,7 @@ struct ScrolledTree : PresetManagerTest
 // returns, before the tree's queued updates run (a repaint queued before them
 // would paint whatever they had not done yet), and after them; the rows on
 // screen keep their components.
-TEST_F (ScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
+TEST_F (PresetManagerScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
 {
     const auto before = picture();
     const auto components = rowComponents();
@@ -491,7 +491,7 @@ TEST_F (ScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
 // Rename, save, drop and duplicate rebuild and then select: the selected row
 // is scrolled to where it is in the rebuilt tree, with the closed folder
 // above it, and stays on screen after the tree's queued updates.
-TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
+TEST_F (PresetManagerScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
 {
     manager->tree.getViewport()->setViewPosition (0, 0);
     viewtest::deliverPendingMessages();
@@ -521,7 +521,7 @@ TEST_F (ScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
 
 // A folder the user closed stays closed through a rebuild, also when the
 // selected preset is inside it (the selection stays, out of sight).
-TEST_F (ScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
+TEST_F (PresetManagerScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
 {
     ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
     itemNamed ("Many", Kind::folder, "First")->setOpen (false);
@@ -544,21 +544,13 @@ struct CLocale
     ~CLocale() { std::setlocale (LC_ALL, previous.c_str()); }
     std::string previous;
 };
-
-juce::StringArray utf8 (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (juce::String::fromUTF8 (s));
-    return result;
-}
 } // namespace
 
 TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 {
     const CLocale locale;
-    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
-                                               "ẞig", "Ǆemal", "Ամառ", "plain" }));
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
+                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
     open();
 
     struct Case { const char* filter; std::initializer_list<const char*> shown; };
@@ -581,7 +573,7 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
     for (const auto& c : cases)
     {
         search (juce::String::fromUTF8 (c.filter));
-        auto expected = utf8 ({ "Intl" });
+        auto expected = names ({ "Intl" });
         for (auto* name : c.shown)
             expected.add ("  " + juce::String::fromUTF8 (name));
         if (c.shown.size() == 0)
@@ -594,15 +586,15 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 // changed since is searched as it is now.
 TEST_F (PresetManagerTest, SearchSeesNamesChangedSinceTheLastSearch)
 {
-    writeUserBank ("Intl.orv", "Intl", utf8 ({ "Émotion", "Other" }));
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Other" }));
     open();
     search (juce::String::fromUTF8 ("ÉMO"));
-    ASSERT_EQ (rows(), utf8 ({ "Intl", "  Émotion" }));
+    ASSERT_EQ (rows(), names ({ "Intl", "  Émotion" }));
 
     juce::String error;
     ASSERT_TRUE (banks().renamePreset (bankIndex ("Intl"), 0, juce::String::fromUTF8 ("Calme"), error)) << error;
     manager->rebuildTree();
     EXPECT_TRUE (rows().isEmpty());
     search ("CALM");
-    EXPECT_EQ (rows(), utf8 ({ "Intl", "  Calme" }));
+    EXPECT_EQ (rows(), names ({ "Intl", "  Calme" }));
 }

@@ -1,7 +1,7 @@
 // The host state block: format, round trip and the blocks that are refused.
 
 #include "EngineTestHelpers.h"
-#include "StateBlocks.h"
+#include "support/StateBlocks.h"
 #include "engine/StateText.h"
 #include <functional>
 #include <limits>
@@ -19,7 +19,7 @@ juce::String stateWithLsGain (const juce::String& rootTag, float gain)
 const ParameterSet changedValues { 123.0f, 4.5f, 1.7f, 456.7f, -6.3f, 0.33f, 5000.5f, 17.9f, 7.5f, 12345.0f, -18.0f, 2.2f, -3.3f };
 } // namespace
 
-TEST (ProcessorState, BlockHasTheFrameworkLayout)
+TEST (EngineProcessorState, BlockHasTheFrameworkLayout)
 {
     OrviProcessor p;
     juce::MemoryBlock block;
@@ -39,7 +39,7 @@ TEST (ProcessorState, BlockHasTheFrameworkLayout)
     EXPECT_FALSE (text.contains ("preset"));
 }
 
-TEST (ProcessorState, RoundTripRestoresEveryParameter)
+TEST (EngineProcessorState, RoundTripRestoresEveryParameter)
 {
     OrviProcessor source;
     setParameters (source, changedValues);
@@ -59,7 +59,7 @@ TEST (ProcessorState, RoundTripRestoresEveryParameter)
     EXPECT_EQ (again, block);
 }
 
-TEST (ProcessorState, RefusedBlocksChangeNothing)
+TEST (EngineProcessorState, RefusedBlocksChangeNothing)
 {
     juce::MemoryBlock valid = stateBlockFromText (stateWithLsGain ("OrviState", 9.0f), -1);
     static_cast<juce::uint32*> (valid.getData())[1] = (juce::uint32) valid.getSize() - 9;
@@ -123,7 +123,7 @@ TEST (ProcessorState, RefusedBlocksChangeNothing)
     EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f);
 }
 
-TEST (ProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefaults)
+TEST (EngineProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefaults)
 {
     for (const char* tag : { "OrviState", "orvistate", "ORVISTATE" })
     {
@@ -139,7 +139,7 @@ TEST (ProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefau
     }
 }
 
-TEST (ProcessorState, OverlongLengthIsReadToTheEndOfTheData)
+TEST (EngineProcessorState, OverlongLengthIsReadToTheEndOfTheData)
 {
     const auto text = stateWithLsGain ("OrviState", 3.3f);
     auto block = stateBlockFromText (text, 1 << 20);
@@ -175,7 +175,7 @@ juce::String stateOfTextSize (size_t size)
 // What the plug-in never writes, each with "ls_gain" at 9 so that a block the
 // framework would take changes it: refused whole, before the framework's
 // parser sees it.
-TEST (ProcessorState, BlocksOfAnotherShapeAreRefused)
+TEST (EngineProcessorState, BlocksOfAnotherShapeAreRefused)
 {
     const std::pair<const char*, juce::String> cases[] = {
         { "entity declaration", "<!DOCTYPE OrviState [<!ENTITY nine \"9.0\">]><OrviState><PARAM id=\"ls_gain\" value=\"&nine;\"/></OrviState>" },
@@ -209,7 +209,7 @@ TEST (ProcessorState, BlocksOfAnotherShapeAreRefused)
 }
 
 // What XML allows around the shape the plug-in writes is read as ever.
-TEST (ProcessorState, BlocksOfTheWrittenShapeAreRestored)
+TEST (EngineProcessorState, BlocksOfTheWrittenShapeAreRestored)
 {
     const std::pair<const char*, juce::String> cases[] = {
         { "no declaration", "<OrviState>" + lsGainNine + "</OrviState>" },
@@ -233,7 +233,7 @@ TEST (ProcessorState, BlocksOfTheWrittenShapeAreRestored)
 
 // Names are stored as the preset manager and bank files give them, with any
 // character a string can hold: the block saved with them restores them.
-TEST (ProcessorState, SavedNamesOfAnyCharactersRestore)
+TEST (EngineProcessorState, SavedNamesOfAnyCharactersRestore)
 {
     const juce::String bank (juce::CharPointer_UTF8 ("B <&> \"quoted\" 'single' \xc3\xa9"));
     const juce::String preset (juce::CharPointer_UTF8 ("Folder/\t\n\r\x01 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 ]]> --> &amp;"));
@@ -253,7 +253,7 @@ TEST (ProcessorState, SavedNamesOfAnyCharactersRestore)
 
 // Whatever the parameter tree came to hold, the block saved from it is one
 // the plug-in restores: a project reopened keeps the parameters.
-TEST (ProcessorState, SavedBlockAlwaysRestores)
+TEST (EngineProcessorState, SavedBlockAlwaysRestores)
 {
     struct Case { const char* what; std::function<void (OrviProcessor&)> arrange; };
     const Case cases[] = {

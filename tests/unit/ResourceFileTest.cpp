@@ -2,7 +2,7 @@
 #include "presets/ResourceFile.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/Unprivileged.h"
 #include <juce_graphics/juce_graphics.h>
 #include <sys/resource.h>
@@ -15,10 +15,9 @@ namespace
 using orvsign::testkeys::firstPrivate;
 using orvsign::testkeys::firstPublic;
 using orvsign::testkeys::secondPublic;
+using bankfiles::bytesOf;
 using bankfiles::randomBytes;
 using bankfiles::tempFileFor;
-
-juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
 
 ResourceInput input (const juce::String& name, const juce::MemoryBlock& data, int type = 0) { return { name, type, data }; }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+using namespace bankfiles;
 using namespace banktest;
 
 // A bank file may change after the collection read it: another plug-in
@@ -12,12 +13,12 @@ using namespace banktest;
 namespace
 {
 // One user bank "Shared": 0 P0  1 P1  2 P2, "a" holding the index.
-class ChangedOnDisk : public BankEditing
+class BanksChangedOnDisk : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         writeSharedBank();
         ASSERT_EQ (banks.banks.size(), 1);
     }
@@ -80,7 +81,7 @@ protected:
 // Process A edits the bank, then process B, which read the bank before A's
 // save, edits it: B's edit is refused and B holds the bank as A left it; B's
 // second try keeps both edits; A, now behind, is refused in turn.
-TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
+TEST_F (BanksChangedOnDisk, EditsOfTwoProcessesAreBothKept)
 {
     using Edit = std::function<bool (orv::SharedBanks&, juce::String&)>;
     struct Case
@@ -142,7 +143,7 @@ TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
     }
 }
 
-TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
+TEST_F (BanksChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
 {
     // Another collection deletes P0 and adds Q: the file now holds P1, P2, Q.
     orv::SharedBanks other;
@@ -166,7 +167,7 @@ TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
     EXPECT_EQ (banks.getPresetParams (0, 2)["a"].toString(), "2");
 }
 
-TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
+TEST_F (BanksChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 {
     for (const auto& c : replacementsFromOutside())
     {
@@ -189,7 +190,7 @@ TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 // Another program puts its own version of the bank in place after a save
 // has looked at the file and read the presets from it, just before the save
 // writes: the save is refused, and the other program's file stays.
-TEST_F (ChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
+TEST_F (BanksChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
 {
     for (const auto& c : replacementsFromOutside())
     {
@@ -218,7 +219,7 @@ TEST_F (ChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
     }
 }
 
-TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
+TEST_F (BanksChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
 {
     ASSERT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
     ASSERT_TRUE (bankFile().deleteFile());
@@ -232,7 +233,7 @@ TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
     EXPECT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1") << "what was read can still be exported";
 }
 
-TEST_F (ChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
+TEST_F (BanksChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
 {
     const auto link = dir.file ("link");
     ASSERT_TRUE (user.createSymbolicLink (link, true));
@@ -247,7 +248,7 @@ TEST_F (ChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
 
 // Two processes edit one bank as fast as they can: each refused save is
 // tried again on the reloaded bank, and in the end every edit is in the file.
-TEST_F (ChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
+TEST_F (BanksChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
 {
     constexpr int editsEach = 25;
 
@@ -284,7 +285,7 @@ TEST_F (ChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
 
 // Two processes write one container over and over while a third party reads
 // it: a reader only ever finds a whole file, old or new.
-TEST_F (ChangedOnDisk, ConcurrentWritersNeverExposeAHalfWrittenFile)
+TEST_F (BanksChangedOnDisk, ConcurrentWritersNeverExposeAHalfWrittenFile)
 {
     constexpr int writesEach = 120;
     juce::Random random (7);

@@ -4,12 +4,12 @@
 // file is read back from disk.
 #include <gtest/gtest.h>
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 
 using namespace bankfiles;
-using banktest::fileBytes;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -95,7 +95,7 @@ TEST_F (Banks, ReadOnlyBankFileIsNeverReplaced)
             EXPECT_FALSE (banks.addPreset (0, "New", someValues(), error));
             EXPECT_EQ (error, "Bank \"Mine\" is read-only: its file cannot be written. Nothing was saved.");
             EXPECT_FALSE (banks.isBankWritable (0)) << "the reload saw the file is read-only";
-            EXPECT_EQ (presetNames (0), lines ({ "Mine 0", "Mine 1" }));
+            EXPECT_EQ (presetNames (0), names ({ "Mine 0", "Mine 1" }));
 
             error.clear();
             EXPECT_FALSE (banks.deletePreset (0, 0, error));
@@ -168,7 +168,7 @@ TEST_F (Banks, NewBankLeavesAFileItCannotReadAsItIs)
     EXPECT_EQ (fileBytes (damaged), before);
     EXPECT_EQ (entryText (damaged, "preset_000"), preset ("A", "7"));
     EXPECT_EQ (entryText (damaged, "preset_001"), preset ("B", "8"));
-    EXPECT_EQ (banktest::readDiskBank (banks.banks[index]->file).presetNames, lines ({ "New" }));
+    EXPECT_EQ (bankfiles::readDiskBank (banks.banks[index]->file).presetNames, names ({ "New" }));
 }
 
 //==============================================================================
@@ -208,7 +208,7 @@ TEST_F (Banks, SaveCarriesDamagedEntriesOverByteForByte)
         EXPECT_TRUE (storedEntry (file, makePresetEntryName (i)) == damaged[i]) << makePresetEntryName (i);
 
     scan();
-    EXPECT_EQ (presetNames (0), lines ({ "NotJson", "NotGzip", "Sealed", "C", "New" }));
+    EXPECT_EQ (presetNames (0), names ({ "NotJson", "NotGzip", "Sealed", "C", "New" }));
     EXPECT_EQ (gainOf (0, 3), "5");
     EXPECT_EQ (gainOf (0, 4), "5");
     for (int i = 0; i < 3; ++i)
@@ -230,12 +230,12 @@ TEST_F (Banks, SaveIsRefusedWhenAPresetCannotBeReadFromTheFile)
     EXPECT_FALSE (banks.addPreset (0, "New", someValues(), error));
     EXPECT_EQ (error, "Bank \"B\" cannot be saved: its preset \"B 2\" cannot be read from the file. Nothing was saved.");
     EXPECT_EQ (fileBytes (file), bytes);
-    EXPECT_EQ (presetNames (0), lines ({ "B 0", "B 1", "B 2" }));
+    EXPECT_EQ (presetNames (0), names ({ "B 0", "B 1", "B 2" }));
     EXPECT_TRUE (banks.isBankWritable (0));
 
     error.clear();
     ASSERT_TRUE (banks.deletePreset (0, 2, error)) << error;
-    EXPECT_EQ (banktest::readDiskBank (file).presetNames, lines ({ "B 0", "B 1" }));
+    EXPECT_EQ (bankfiles::readDiskBank (file).presetNames, names ({ "B 0", "B 1" }));
     EXPECT_EQ (gainOf (0, 1), "1");
 }
 

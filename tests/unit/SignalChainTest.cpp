@@ -73,7 +73,7 @@ void expectMatchesModel (const ModelCase& c, unsigned seed)
             juce::AudioBuffer<float> b (a);
             process (p, a);
             model.process (b, params);
-            ASSERT_TRUE (bitIdentical (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
+            ASSERT_TRUE (sameSamples (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
                                               << " after " << done << " samples";
             done += n;
             if (n > 0)
@@ -89,7 +89,7 @@ void expectMatchesModel (const ModelCase& c, unsigned seed)
 }
 } // namespace
 
-TEST (SignalChain, MatchesThePlainModelBitForBit)
+TEST (EngineSignalChain, MatchesThePlainModelBitForBit)
 {
     // Cases without wide lanes run the saturation on four lanes, as on
     // processors without AVX2.
@@ -108,7 +108,7 @@ TEST (SignalChain, MatchesThePlainModelBitForBit)
         expectMatchesModel (c, seed++);
 }
 
-TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
+TEST (EngineSignalChain, BandsFollowThirtyTwoSampleSubBlocks)
 {
     // A 100-sample block right after a change is filtered as 32, 32, 32, 4,
     // each sub-block with the coefficients of the smoothed values at its end.
@@ -133,7 +133,7 @@ TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
         ReferenceChain model (48000, 128, initial, subBlock);
         juce::AudioBuffer<float> expected (input);
         model.process (expected, changed);
-        EXPECT_EQ (bitIdentical (out, expected), subBlock == 32) << subBlock;
+        EXPECT_EQ (sameSamples (out, expected), subBlock == 32) << subBlock;
     }
 
     // The bands hold the values reached after 100 of the 1440 ramp samples.
@@ -148,7 +148,7 @@ TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
     EXPECT_LT (p.bell1.gain, 1.0f);
 }
 
-TEST (SignalChain, BandParametersGlideOverThirtyMilliseconds)
+TEST (EngineSignalChain, BandParametersGlideOverThirtyMilliseconds)
 {
     struct Case { double fs; int rampSamples; };
     for (const auto& c : { Case { 44100, 1323 }, Case { 48000, 1440 }, Case { 96000, 2880 } })
@@ -172,7 +172,7 @@ TEST (SignalChain, BandParametersGlideOverThirtyMilliseconds)
     }
 }
 
-TEST (SignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
+TEST (EngineSignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
 {
     // A new value within float rounding of the present target (relative
     // epsilon, or the smallest normal float absolutely) is ignored; any larger
@@ -211,7 +211,7 @@ TEST (SignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
     }
 }
 
-TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
+TEST (EngineSignalChain, FirstBlockAfterPrepareHasNoRamp)
 {
     std::mt19937 rng (4);
     OrviProcessor p;
@@ -229,10 +229,10 @@ TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
     process (p, a);
     ReferenceChain model (44100, 256, params);
     model.process (b, params);
-    EXPECT_TRUE (bitIdentical (a, b));
+    EXPECT_TRUE (sameSamples (a, b));
 }
 
-TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
+TEST (EngineSignalChain, BypassPassesAudioAndFreezesTheChain)
 {
     std::mt19937 rng (5);
     Prepared t (48000, 64);
@@ -251,7 +251,7 @@ TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
         fillNoise (in, rng);
         juce::AudioBuffer<float> out (in);
         process (t.p, out);
-        ASSERT_TRUE (bitIdentical (in, out));
+        ASSERT_TRUE (sameSamples (in, out));
     }
     EXPECT_EQ (t.p.bell1.sections[0].z1, z1);
     EXPECT_EQ (t.p.saturation.highPass[1].z2, hpState);
@@ -266,7 +266,7 @@ TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
     EXPECT_FLOAT_EQ (t.p.bell1.gain, -12.0f * 32.0f / 1440.0f);
 }
 
-TEST (SignalChain, BypassMetersTheInput)
+TEST (EngineSignalChain, BypassMetersTheInput)
 {
     Prepared t (44100, 64);
     setParameter (t.p, "bypass", 1.0f);
@@ -279,7 +279,7 @@ TEST (SignalChain, BypassMetersTheInput)
     EXPECT_EQ (t.p.peakLevels[1].load(), 0.25f);
 }
 
-TEST (SignalChain, OutputGainIsAPlainFactorPerBlock)
+TEST (EngineSignalChain, OutputGainIsAPlainFactorPerBlock)
 {
     struct Case { float db, factor; };
     const Case cases[] = { { -18.0f, 0.12589253f }, { 18.0f, 7.943283f }, { 0.0f, 1.0f }, { -6.0f, 0.5011872f } };
@@ -308,7 +308,7 @@ TEST (SignalChain, OutputGainIsAPlainFactorPerBlock)
     }
 }
 
-TEST (Metering, PeaksRiseOnlyOnStrictlyGreaterLevels)
+TEST (EngineMetering, PeaksRiseOnlyOnStrictlyGreaterLevels)
 {
     struct Step { int channels; float left, right; float expectLeft, expectRight; bool take; };
     const Step steps[] = {
@@ -338,7 +338,7 @@ TEST (Metering, PeaksRiseOnlyOnStrictlyGreaterLevels)
     }
 }
 
-TEST (Metering, ProcessedBlockMagnitudeAndEmptyBlocks)
+TEST (EngineMetering, ProcessedBlockMagnitudeAndEmptyBlocks)
 {
     std::mt19937 rng (7);
     Prepared t (48000, 256);
@@ -357,7 +357,7 @@ TEST (Metering, ProcessedBlockMagnitudeAndEmptyBlocks)
     EXPECT_EQ (t.p.smoothers.values[10].getTargetValue(), 5.0f);
 }
 
-TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
+TEST (EngineSignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
 {
     Prepared t (48000, 64);
     juce::AudioBuffer<float> tiny (2, 64), zero (2, 64);
@@ -375,10 +375,10 @@ TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
 
     Prepared fresh (48000, 64);
     process (fresh.p, zero);
-    EXPECT_TRUE (bitIdentical (tiny, zero));
+    EXPECT_TRUE (sameSamples (tiny, zero));
 }
 
-TEST (SignalChain, SilenceInGivesSilenceOut)
+TEST (EngineSignalChain, SilenceInGivesSilenceOut)
 {
     std::mt19937 rng (13);
     for (int channels : { 2, 1 })
@@ -396,7 +396,7 @@ TEST (SignalChain, SilenceInGivesSilenceOut)
     }
 }
 
-TEST (SignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
+TEST (EngineSignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
 {
     std::mt19937 rng (8);
     for (double fs : { 44100.0, 48000.0, 96000.0 })
