@@ -36,7 +36,7 @@ void BM_ManagerDeletePreset (benchmark::State& state)
     for (auto _ : state)
     {
         const int bank = library.first + n++ % 100;
-        manager.deletePresetConfirmed (1, manager.targetAt (2, bank, 0, {}));
+        manager.deletePresetConfirmed (1, manager.targetAt (PmItem::Kind::preset, bank, 0, {}));
     }
 }
 BENCHMARK (BM_ManagerDeletePreset)->Unit (benchmark::kMillisecond);

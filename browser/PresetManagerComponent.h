@@ -1,14 +1,15 @@
 #pragma once
+#include "browser/PmItem.h"
 #include "browser/PresetNameSearch.h"
 #include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
+#include "presets/PresetPaths.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-class PmItem;
 class PmFolderItem;
 
 // The manager's fixed palette. It sets no look-and-feel of its own: these
@@ -35,11 +36,6 @@ namespace PmColours
 // default font: the tree rows and the rename editor draw with it.
 juce::Font getPresetManagerFont();
 
-// Path helpers ("/" between folder levels): the text before / after the last
-// "/"; no "/" gives an empty parent and the whole path as leaf.
-juce::String parentPathOf (const juce::String& path);
-juce::String leafNameOf (const juce::String& path);
-
 // What a manager operation acts on, taken from a row (or a drag, a menu, a
 // box) when the user chose it and found again when the operation acts: the
 // bank by its file, a folder by its path in that bank, a preset by its
@@ -48,7 +44,7 @@ juce::String leafNameOf (const juce::String& path);
 // window or another instance's.
 struct PmTarget
 {
-    int kind = -1;                 // 0 bank, 1 folder, 2 preset
+    PmItem::Kind kind = PmItem::Kind::bank;
     juce::File bankFile;
     juce::String bankName;         // the bank's display name when chosen
     juce::String name;             // bank: display name; folder: path; preset: full name
@@ -93,7 +89,8 @@ class BankChangeWatcher;
 //
 // The operations live in several files: PresetManagerFrame.cpp (construction,
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
-// loading), PresetManagerRenameDrag.cpp (inline rename, drag and drop),
+// loading), PresetManagerRenameDrag.cpp (slow second click, inline rename,
+// drag and drop),
 // PresetManagerMenuSave.cpp (context menu, save, folders, duplicate, copy),
 // PresetManagerFiles.cpp (import, export, new bank, delete),
 // PresetManagerTargets.cpp (finding targets again, following the collection's
@@ -107,6 +104,7 @@ class PresetManagerComponent : public juce::Component,
 {
 public:
     class PmRootItem;
+    using Kind = PmItem::Kind;
 
     // The host's current preset; both names empty unless valid.
     struct CurrentNames
@@ -131,8 +129,10 @@ public:
     //==========================================================================
     // Frame helpers
     static void styleTextEditor (juce::TextEditor&);
-    // An asynchronous warning box titled "Preset Manager"; nothing for "".
-    static void showError (const juce::String& message);
+    // How every failure reaches the user: an asynchronous warning box,
+    // titled "Preset Manager" unless the command has a title of its own;
+    // nothing for "".
+    static void showError (const juce::String& message, const juce::String& title = "Preset Manager");
 
     //==========================================================================
     // Tree, selection and loading
@@ -159,14 +159,15 @@ public:
     //==========================================================================
     // Targets, the collection's changes and the current preset
     PmTarget targetOf (const PmItem& item) const;
-    // A target as the banks are now; kind 0 and 2 take their names from there.
-    PmTarget targetAt (int kind, int bankIndex, int presetIndex, const juce::String& name) const;
+    // A target as the banks are now; banks and presets take their names from there.
+    PmTarget targetAt (Kind kind, int bankIndex, int presetIndex, const juce::String& name) const;
     // Finds the target again and brings its indices up to date; false, with
     // the reason for the user, when it is gone or changed.
     bool resolve (PmTarget& target, juce::String& error) const;
     // resolve; when the target is gone, the tree shows what is there and a
-    // box says why nothing was changed.
+    // box says why nothing was changed (or exported).
     bool resolveOrRefuse (PmTarget& target);
+    bool resolveOrRefuse (PmExport& selection);
     // Rebuilds the tree when the banks changed since it was last built (in
     // this window or any other, on any thread): the one place the manager
     // follows the collection. An open rename keeps its row until it ends.
@@ -186,6 +187,19 @@ public:
     // Lays the tree's rows out now rather than in the tree's own deferred
     // update (see PresetManagerTree.cpp).
     void layOutTreeNow();
+
+    //==========================================================================
+    // The slow second click. Only these two change its state (lastClickedItem,
+    // lastClickMs, pendingRenameItem and the timer). A plain left click on an
+    // editable item that was the last one clicked, 600 to 2500 ms after that
+    // click, arms the rename, which opens when the timer fires; any other
+    // plain left click disarms it. Either way the click is the last one now.
+    void noteLeftClick (PmItem& item, juce::uint32 nowMs);
+    // Disarms the rename; forgetLastClick makes the next click a first one.
+    void cancelSlowClickRename (bool forgetLastClick);
+    // How long an armed rename waits: long enough that the click can no
+    // longer become a double click, which loads.
+    static int getSlowClickRenameDelay();
 
     //==========================================================================
     // Inline rename and drag and drop
@@ -261,5 +275,8 @@ public:
     std::unique_ptr<BankChangeWatcher> changeWatcher;
 
 private:
+    template <typename Target>
+    bool resolveOrRefuse (Target& target, const char* outcome, const char* boxTitle);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

@@ -28,12 +28,21 @@ bool holdsOneOf (const juce::var& params, const juce::StringArray& parameterIds)
     return false;
 }
 
-// After a confirmed deletion, whatever its result: the current preset stays
-// on its item or is let go when that is gone, the tree shows what is really
-// there, the bar refreshes and a failure is shown.
-void afterDeletion (PresetManagerComponent& manager, const PresetManagerComponent::CurrentItem& current,
-                    const juce::String& error)
+// A deletion box's answer. The box was open a while: what it named is found
+// again, in whichever bank holds it now, and nothing is deleted when it is
+// gone or changed. After a deletion, whatever its result: the current preset
+// stays on its item or is let go when that is gone, the tree shows what is
+// really there, the bar refreshes and a failure is shown.
+template <typename Delete>
+void deleteIfConfirmed (PresetManagerComponent& manager, int result, PmTarget target, Delete&& deleteTarget)
 {
+    if (result != 1 || ! manager.resolveOrRefuse (target))
+        return;
+
+    const auto current = manager.takeCurrentItem();
+    juce::String error;
+    deleteTarget (manager.host.getBanks(), target, error);
+
     manager.followCurrentItem (current);
     manager.rebuildTree();
     if (manager.onChange)
@@ -118,7 +127,10 @@ void PresetManagerComponent::importFiles (const juce::Array<juce::File>& files)
         summary << errors.joinIntoString ("\n");
     }
 
-    dialogs().showMessage (errors.isEmpty() ? info : warning, "Import", summary);
+    if (errors.isEmpty())
+        dialogs().showMessage (info, "Import", summary);
+    else
+        showError (summary, "Import");
 }
 
 //==============================================================================
@@ -146,18 +158,18 @@ void PresetManagerComponent::exportItem (PmTarget item)
     // from every exported name, and the leaf names the new bank.
     PmExport selection;
     juce::Array<int> indices;
-    if (item.kind == 0)
+    if (item.kind == Kind::bank)
     {
         indices = banks.getPresetsInFolder (item.bankIndex, {});
         selection.newBankName = name;
     }
     else
     {
-        if (item.kind == 2)
+        if (item.kind == Kind::preset)
             indices.add (item.presetIndex);
         else
             indices = banks.getPresetsInFolder (item.bankIndex, name);
-        selection.namePrefix = name.containsChar ('/') ? name.upToLastOccurrenceOf ("/", true, false) : juce::String();
+        selection.namePrefix = parentPrefixOf (name);
         selection.newBankName = leafNameOf (name);
     }
 
@@ -169,9 +181,9 @@ void PresetManagerComponent::exportItem (PmTarget item)
 
     // The presets chosen now are the ones written, whatever happens to the
     // banks while the chooser is open (it need not be modal).
-    selection.bank = targetAt (0, item.bankIndex, -1, {});
+    selection.bank = targetAt (Kind::bank, item.bankIndex, -1, {});
     for (const auto presetIndex : indices)
-        selection.presets.push_back (targetAt (2, item.bankIndex, presetIndex, {}));
+        selection.presets.push_back (targetAt (Kind::preset, item.bankIndex, presetIndex, {}));
 
     const auto start = orv::platform::getDocumentsFolder().getChildFile (
         orv::platform::asFolderRelative (juce::File::createLegalFileName (selection.newBankName) + ".orv"));
@@ -199,16 +211,12 @@ void PresetManagerComponent::finishExport (const juce::File& chosen, const PmExp
     juce::String error;
 
     // Why a file cannot be written is said before anything is offered.
-    if (! resolve (chosenPresets, error))
-    {
-        rebuildTree();
-        dialogs().showMessage (warning, "Export failed", error + " Nothing was exported.");
+    if (! resolveOrRefuse (chosenPresets))
         return;
-    }
 
     if (! host.getBanks().checkExportTarget (target, error))
     {
-        dialogs().showMessage (warning, "Export failed", error);
+        showError (error, "Export failed");
         return;
     }
 
@@ -231,26 +239,20 @@ void PresetManagerComponent::finishExport (const juce::File& chosen, const PmExp
 
 void PresetManagerComponent::writeExport (const juce::File& target, PmExport selection)
 {
-    auto& banks = host.getBanks();
+    if (! resolveOrRefuse (selection))
+        return;
+
+    juce::Array<int> indices;
+    for (const auto& preset : selection.presets)
+        indices.add (preset.presetIndex);
+
     juce::String error;
-
-    if (resolve (selection, error))
-    {
-        juce::Array<int> indices;
-        for (const auto& preset : selection.presets)
-            indices.add (preset.presetIndex);
-
-        if (banks.exportPresets (selection.bank.bankIndex, indices, selection.namePrefix, selection.newBankName,
-                                 target, error))
-            return;
-    }
-    else
-    {
-        error << " Nothing was exported.";
-    }
+    if (host.getBanks().exportPresets (selection.bank.bankIndex, indices, selection.namePrefix,
+                                       selection.newBankName, target, error))
+        return;
 
     rebuildTree();
-    dialogs().showMessage (warning, "Export failed", error);
+    showError (error, "Export failed");
 }
 
 //==============================================================================
@@ -282,7 +284,7 @@ void PresetManagerComponent::finishNewBank (int result, juce::AlertWindow& dialo
     const bool created = host.createUserBank (name, error) >= 0;
     rebuildTree();
     if (! created)
-        dialogs().showMessage (warning, "Error", error);
+        showError (error, "Error");
 }
 
 //==============================================================================
@@ -294,9 +296,9 @@ void PresetManagerComponent::deleteSelected()
 
     switch (item->getKind())
     {
-        case 2:  confirmDeletePreset (targetOf (*item)); break;
-        case 1:  confirmDeleteFolder (targetOf (*item)); break;
-        default: confirmDeleteBank (targetOf (*item)); break;
+        case Kind::preset: confirmDeletePreset (targetOf (*item)); break;
+        case Kind::folder: confirmDeleteFolder (targetOf (*item)); break;
+        case Kind::bank:   confirmDeleteBank (targetOf (*item)); break;
     }
 }
 
@@ -315,7 +317,7 @@ void PresetManagerComponent::confirmDeleteFolder (const PmTarget& folder)
         const juce::ScopedLock sl (banks.lock);
         if (const auto bankIndex = banks.findBankOfFile (folder.bankFile); bankIndex >= 0)
             for (const auto& preset : banks.banks.getUnchecked (bankIndex)->presets)
-                if (preset.name.startsWith (folder.name + "/"))
+                if (isInsideFolder (preset.name, folder.name))
                     ++count;
     }
 
@@ -335,37 +337,23 @@ void PresetManagerComponent::confirmDeleteBank (const PmTarget& bank)
                                    { manager.deleteBankConfirmed (result, bank); }));
 }
 
-// The box was open a while: what it named is found again, in whichever bank
-// holds it now, and nothing is deleted when it is gone or changed.
 void PresetManagerComponent::deletePresetConfirmed (int result, PmTarget preset)
 {
-    if (result != 1 || ! resolveOrRefuse (preset))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deletePreset (preset.bankIndex, preset.presetIndex, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (preset),
+                       [] (orv::SharedBanks& banks, const PmTarget& p, juce::String& e)
+                       { banks.deletePreset (p.bankIndex, p.presetIndex, e); });
 }
 
 void PresetManagerComponent::deleteFolderConfirmed (int result, PmTarget folder)
 {
-    if (result != 1 || ! resolveOrRefuse (folder))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deleteFolder (folder.bankIndex, folder.name, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (folder),
+                       [] (orv::SharedBanks& banks, const PmTarget& f, juce::String& e)
+                       { banks.deleteFolder (f.bankIndex, f.name, e); });
 }
 
 void PresetManagerComponent::deleteBankConfirmed (int result, PmTarget bank)
 {
-    if (result != 1 || ! resolveOrRefuse (bank))
-        return;
-
-    const auto current = takeCurrentItem();
-    juce::String error;
-    host.getBanks().deleteBank (bank.bankIndex, error);
-    afterDeletion (*this, current, error);
+    deleteIfConfirmed (*this, result, std::move (bank),
+                       [] (orv::SharedBanks& banks, const PmTarget& b, juce::String& e)
+                       { banks.deleteBank (b.bankIndex, e); });
 }

@@ -147,8 +147,8 @@ void PresetManagerComponent::styleTextEditor (juce::TextEditor& editor)
     editor.setMultiLine (false);
 }
 
-void PresetManagerComponent::showError (const juce::String& message)
+void PresetManagerComponent::showError (const juce::String& message, const juce::String& title)
 {
     if (message.isNotEmpty())
-        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
+        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message);
 }

@@ -16,22 +16,6 @@ enum MenuId
     copyToFirstId = 100 // + bank index
 };
 
-void showWarning (const juce::String& title, const juce::String& text)
-{
-    PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-}
-
-// "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
-// every level trimmed.
-juce::String normalisePresetPath (const juce::String& text)
-{
-    juce::StringArray parts;
-    parts.addTokens (text, "/", {});
-    parts.removeEmptyStrings (true);
-    parts.trim();
-    return parts.joinIntoString ("/");
-}
-
 // Every ranged parameter's plain value, snapped to its range, in list order.
 juce::StringPairArray captureValues (orv::PresetHost& host)
 {
@@ -72,7 +56,7 @@ int writableBankOrDefault (orv::PresetHost& host)
     juce::String error;
     bank = host.createDefaultUserBank (error);
     if (bank < 0)
-        showWarning ("Error", error);
+        PresetManagerComponent::showError (error, "Error");
     return bank;
 }
 } // namespace
@@ -83,7 +67,7 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     item.setSelected (true, true, juce::sendNotification);
 
     const auto target = targetOf (item);
-    const int kind = target.kind;
+    const auto kind = target.kind;
     const bool editable = item.editable;
 
     // "Copy To" names its destination by the bank's index when the menu
@@ -95,19 +79,19 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
         const juce::ScopedLock sl (banks.lock);
         for (int b = 0; b < banks.banks.size(); ++b)
         {
-            banksShown.push_back (targetAt (0, b, -1, {}));
-            if (kind != 0 && b != target.bankIndex && banks.banks.getUnchecked (b)->writable)
+            banksShown.push_back (targetAt (Kind::bank, b, -1, {}));
+            if (kind != Kind::bank && b != target.bankIndex && banks.banks.getUnchecked (b)->writable)
                 copyTo.addItem (copyToFirstId + b, banks.banks.getUnchecked (b)->displayName);
         }
     }
 
     juce::PopupMenu menu;
-    if (kind == 2)
+    if (kind == Kind::preset)
         menu.addItem (loadId, "Load");
     else
         menu.addItem (newFolderId, "New Folder", editable);
     menu.addItem (renameId, "Rename", editable);
-    if (kind != 0)
+    if (kind != Kind::bank)
     {
         menu.addItem (duplicateId, "Duplicate", editable);
         if (copyTo.getNumItems() >= 1)
@@ -115,7 +99,7 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     }
     menu.addItem (exportId, "Export...");
     menu.addSeparator();
-    menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
+    menu.addItem (deleteId, kind == Kind::bank ? "Delete Bank..." : "Delete...", editable);
 
     PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), target, banksShown] (int menuId)
                                           {
@@ -131,7 +115,7 @@ void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::v
         return;
 
     auto& banks = host.getBanks();
-    const int kind = target.kind;
+    const auto kind = target.kind;
     const int bankIndex = target.bankIndex;
     const auto& name = target.name;
 
@@ -140,7 +124,7 @@ void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::v
     const auto copyInto = [&] (int destBank)
     {
         juce::String error;
-        if (kind == 2)
+        if (kind == Kind::preset)
         {
             const auto newName = banks.makeUniquePresetName (destBank, name);
             banks.copyPreset (bankIndex, target.presetIndex, destBank, newName, error);
@@ -160,42 +144,42 @@ void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::v
     switch (menuId)
     {
         case loadId:
-            if (kind == 2)
+            if (kind == Kind::preset)
                 loadPreset (target);
             return;
         case renameId:
         {
             // The row to open the editor on, in a tree that shows the banks as they are.
             rebuildIfCollectionChanged();
-            auto* row = kind == 2 ? findPresetItem (bankIndex, target.presetIndex)
-                      : kind == 1 ? selectFolder (bankIndex, name)
+            auto* row = kind == Kind::preset ? findPresetItem (bankIndex, target.presetIndex)
+                      : kind == Kind::folder ? selectFolder (bankIndex, name)
                                   : findBankItem (bankIndex);
-            if (kind == 2 && row != nullptr)
+            if (kind == Kind::preset && row != nullptr)
                 row->setSelected (true, true, juce::sendNotification);
             beginRename (row);
             return;
         }
         case duplicateId:
-            if (kind != 0)
+            if (kind != Kind::bank)
                 copyInto (bankIndex);
             return;
         case deleteId:
-            if (kind == 2)
+            if (kind == Kind::preset)
                 confirmDeletePreset (target);
-            else if (kind == 1)
+            else if (kind == Kind::folder)
                 confirmDeleteFolder (target);
             else
                 confirmDeleteBank (target);
             return;
         case newFolderId:
-            if (kind != 2)
-                createFolderIn (bankIndex, kind == 1 ? name : juce::String());
+            if (kind != Kind::preset)
+                createFolderIn (bankIndex, kind == Kind::folder ? name : juce::String());
             return;
         case exportId:
             exportItem (target);
             return;
         default:
-            if (kind != 0 && juce::isPositiveAndBelow (menuId - copyToFirstId, (int) banksShown.size()))
+            if (kind != Kind::bank && juce::isPositiveAndBelow (menuId - copyToFirstId, (int) banksShown.size()))
             {
                 auto destination = banksShown[(size_t) (menuId - copyToFirstId)];
                 if (resolveOrRefuse (destination))
@@ -211,7 +195,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     const auto path = normalisePresetPath (pathText);
     if (path.isEmpty())
     {
-        showWarning ("Save Preset", "Enter a name for the preset.");
+        showError ("Enter a name for the preset.", "Save Preset");
         return;
     }
 
@@ -223,7 +207,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
     {
         auto bank = targetOf (*selected);
-        bank.kind = 0;
+        bank.kind = Kind::bank;
         bank.name = bank.bankName;
         if (! resolveOrRefuse (bank))
             return;
@@ -245,7 +229,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     {
         // A refused save may have reloaded the bank: the tree shows it as it is.
         rebuildTree();
-        showWarning ("Save Error", error);
+        showError (error, "Save Error");
         return;
     }
 
@@ -271,7 +255,9 @@ void PresetManagerComponent::newFolder()
         if (! resolveOrRefuse (target))
             return;
         bankIndex = target.bankIndex;
-        parent = target.kind == 1 ? target.name : target.kind == 2 ? parentPathOf (target.name) : juce::String();
+        parent = target.kind == Kind::folder ? target.name
+               : target.kind == Kind::preset ? parentPathOf (target.name)
+                                             : juce::String();
     }
 
     if (! host.getBanks().isBankWritable (bankIndex))

@@ -9,11 +9,6 @@ bool dropCopies (const orv::SharedBanks& banks, int sourceBank)
     const auto mods = juce::ModifierKeys::currentModifiers;
     return mods.isCtrlDown() || mods.isShiftDown() || ! banks.isBankWritable (sourceBank);
 }
-
-juce::String joinPath (const juce::String& parent, const juce::String& leaf)
-{
-    return parent.isEmpty() ? leaf : parent + "/" + leaf;
-}
 } // namespace
 
 juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile)
@@ -71,10 +66,48 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info)
 }
 
 //==============================================================================
-void PresetManagerComponent::timerCallback()
+void PresetManagerComponent::noteLeftClick (PmItem& item, juce::uint32 nowMs)
+{
+    // 600 to 2500 ms after the first click, in unsigned arithmetic so that a
+    // wrap of the counter does no harm.
+    const juce::uint32 sinceWindowStart = nowMs - lastClickMs - 600u;
+
+    if (lastClickedItem == &item && item.isEditable() && sinceWindowStart <= 1900u)
+    {
+        pendingRenameItem = &item;
+        startTimer (getSlowClickRenameDelay());
+    }
+    else
+    {
+        cancelSlowClickRename (false);
+    }
+
+    lastClickMs = nowMs;
+    lastClickedItem = &item;
+}
+
+void PresetManagerComponent::cancelSlowClickRename (bool forgetLastClick)
 {
     stopTimer();
-    auto* item = std::exchange (pendingRenameItem, nullptr);
+    pendingRenameItem = nullptr;
+
+    if (forgetLastClick)
+        lastClickedItem = nullptr;
+}
+
+int PresetManagerComponent::getSlowClickRenameDelay()
+{
+    // The framework counts a second press within its double-click time as a
+    // double click; the slack covers a press still on its way to this thread.
+    constexpr int slackMs = 100;
+    return juce::jmax (350, juce::MouseEvent::getDoubleClickTimeout() + slackMs);
+}
+
+void PresetManagerComponent::timerCallback()
+{
+    auto* item = pendingRenameItem;
+    cancelSlowClickRename (false);
+
     if (item != nullptr && item->isSelected() && ! isDragAndDropActive())
         beginRename (item);
 }
@@ -82,8 +115,7 @@ void PresetManagerComponent::timerCallback()
 void PresetManagerComponent::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&)
 {
     // A drag never turns into a rename.
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 }
 
 void PresetManagerComponent::beginRename (PmItem* item)
@@ -92,8 +124,7 @@ void PresetManagerComponent::beginRename (PmItem* item)
         return;
 
     finishRename (false);
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 
     tree.scrollToKeepItemVisible (item);
     const auto position = item->getItemPosition (true).getPosition();
@@ -165,7 +196,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     const auto oldName = target.name;
     const auto wanted = joinPath (parentPathOf (oldName), newLeafName);
 
-    if (target.kind != 0 && wanted == oldName)
+    if (target.kind != Kind::bank && wanted == oldName)
         return;
 
     if (! resolveOrRefuse (target))
@@ -176,7 +207,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     const auto current = takeCurrentItem();
     juce::String error;
 
-    if (target.kind == 2)
+    if (target.kind == Kind::preset)
     {
         const auto newName = banks.makeUniquePresetName (bankIndex, wanted);
         banks.renamePreset (bankIndex, target.presetIndex, newName, error);
@@ -184,7 +215,7 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
         rebuildTree();
         selectPreset (bankIndex, newName);
     }
-    else if (target.kind == 1)
+    else if (target.kind == Kind::folder)
     {
         const auto newPath = banks.makeUniqueFolderName (bankIndex, wanted);
         banks.moveFolder (bankIndex, oldName, newPath, error);
@@ -209,18 +240,18 @@ bool PresetManagerComponent::resolveDrop (int targetBankIndex, const juce::Strin
                                           PmTarget& source, PmTarget& destination)
 {
     source = {};
-    source.kind = info.isFolder ? 1 : 2;
+    source.kind = info.isFolder ? Kind::folder : Kind::preset;
     source.bankFile = info.bankFile;
     source.name = info.isFolder ? info.path : info.name;
     source.presetId = info.presetId;
 
     // The row dropped on was made from the banks with the bank row above it.
-    destination = targetAt (targetPath.isEmpty() ? 0 : 1, targetBankIndex, -1, targetPath);
+    destination = targetAt (targetPath.isEmpty() ? Kind::bank : Kind::folder, targetBankIndex, -1, targetPath);
     if (auto* bankRow = findBankItem (targetBankIndex))
     {
         destination.bankFile = bankRow->bankFile;
         destination.bankName = bankRow->name;
-        if (destination.kind == 0)
+        if (destination.kind == Kind::bank)
             destination.name = bankRow->name;
     }
 
@@ -247,7 +278,7 @@ bool PresetManagerComponent::isDropAllowed (int targetBankIndex, const juce::Str
         if (source.bankIndex != destination.bankIndex)
             return true;
         // Never into itself or below itself, not even as a copy.
-        if (targetPath == info.path || targetPath.startsWith (info.path + "/"))
+        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
             return false;
         return copy || targetPath != parentPathOf (info.path);
     }

@@ -15,7 +15,7 @@ juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 juce::String bankNameAbove (const PmItem& item)
 {
     for (const juce::TreeViewItem* up = &item; up != nullptr; up = up->getParentItem())
-        if (auto* row = dynamic_cast<const PmItem*> (up); row != nullptr && row->getKind() == 0)
+        if (auto* row = dynamic_cast<const PmItem*> (up); row != nullptr && row->getKind() == PmItem::Kind::bank)
             return row->name;
 
     return {};
@@ -31,11 +31,11 @@ PmTarget PresetManagerComponent::targetOf (const PmItem& item) const
     target.name = item.name;
     target.presetId = item.presetId;
     target.bankIndex = item.bankIndex;
-    target.presetIndex = target.kind == 2 ? item.presetIndex : -1;
+    target.presetIndex = target.kind == Kind::preset ? item.presetIndex : -1;
     return target;
 }
 
-PmTarget PresetManagerComponent::targetAt (int kind, int bankIndex, int presetIndex, const juce::String& name) const
+PmTarget PresetManagerComponent::targetAt (Kind kind, int bankIndex, int presetIndex, const juce::String& name) const
 {
     const auto& banks = host.getBanks();
     const juce::ScopedLock sl (banks.lock);
@@ -44,10 +44,12 @@ PmTarget PresetManagerComponent::targetAt (int kind, int bankIndex, int presetIn
     target.kind = kind;
     target.bankFile = banks.getBankFile (bankIndex);
     target.bankName = banks.getBankName (bankIndex);
-    target.name = kind == 0 ? target.bankName : kind == 2 ? banks.getPresetName (bankIndex, presetIndex) : name;
-    target.presetId = kind == 2 ? banks.getPresetId (bankIndex, presetIndex) : 0;
+    target.name = kind == Kind::bank     ? target.bankName
+                : kind == Kind::preset ? banks.getPresetName (bankIndex, presetIndex)
+                                       : name;
+    target.presetId = kind == Kind::preset ? banks.getPresetId (bankIndex, presetIndex) : 0;
     target.bankIndex = bankIndex;
-    target.presetIndex = kind == 2 ? presetIndex : -1;
+    target.presetIndex = kind == Kind::preset ? presetIndex : -1;
     return target;
 }
 
@@ -58,7 +60,7 @@ bool PresetManagerComponent::resolve (PmTarget& target, juce::String& error) con
 
     const auto bankIndex = banks.findBankOfFile (target.bankFile);
 
-    if (bankIndex < 0 || (target.kind == 0 && banks.getBankName (bankIndex) != target.name))
+    if (bankIndex < 0 || (target.kind == Kind::bank && banks.getBankName (bankIndex) != target.name))
     {
         error = "Bank " + quoted (target.bankName) + " is no longer there: it was deleted, renamed or read again meanwhile.";
         return false;
@@ -67,14 +69,14 @@ bool PresetManagerComponent::resolve (PmTarget& target, juce::String& error) con
     const auto bankName = quoted (banks.getBankName (bankIndex));
     auto presetIndex = -1;
 
-    if (target.kind == 1 && ! banks.folderExists (bankIndex, target.name))
+    if (target.kind == Kind::folder && ! banks.folderExists (bankIndex, target.name))
     {
         error = "Folder " + quoted (target.name) + " is no longer in bank " + bankName
               + ": it was moved, renamed or deleted meanwhile.";
         return false;
     }
 
-    if (target.kind == 2)
+    if (target.kind == Kind::preset)
     {
         presetIndex = banks.findPresetById (bankIndex, target.presetId);
 
@@ -105,13 +107,24 @@ bool PresetManagerComponent::resolve (PmExport& selection, juce::String& error) 
 
 bool PresetManagerComponent::resolveOrRefuse (PmTarget& target)
 {
+    return resolveOrRefuse (target, " Nothing was changed.", "Preset Manager");
+}
+
+bool PresetManagerComponent::resolveOrRefuse (PmExport& selection)
+{
+    return resolveOrRefuse (selection, " Nothing was exported.", "Export failed");
+}
+
+template <typename Target>
+bool PresetManagerComponent::resolveOrRefuse (Target& target, const char* outcome, const char* boxTitle)
+{
     juce::String error;
 
     if (resolve (target, error))
         return true;
 
     rebuildTree();
-    showError (error + " Nothing was changed.");
+    showError (error + outcome, boxTitle);
     return false;
 }
 

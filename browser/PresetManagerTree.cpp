@@ -4,16 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-juce::String parentPathOf (const juce::String& path)
-{
-    return path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
-}
-
-juce::String leafNameOf (const juce::String& path)
-{
-    return path.fromLastOccurrenceOf ("/", false, false);
-}
-
 namespace
 {
 std::string_view utf8Of (const juce::String& text)
@@ -32,7 +22,7 @@ bool sameText (const juce::String& a, const juce::String& b) noexcept
 // (kind, bank index, name), and the fields that may change while it stays.
 struct WantedItem
 {
-    int kind;
+    PmItem::Kind kind;
     int bankIndex;
     const juce::String* name;   // lives while the items are set
     int presetIndex;
@@ -47,9 +37,9 @@ bool isItemFor (const PmItem& item, const WantedItem& wanted)
 PmItem* makeItem (PresetManagerComponent& owner, const WantedItem& wanted)
 {
     PmItem* item = nullptr;
-    if (wanted.kind == 0)
+    if (wanted.kind == PmItem::Kind::bank)
         item = new PmBankItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
-    else if (wanted.kind == 1)
+    else if (wanted.kind == PmItem::Kind::folder)
         item = new PmFolderItem (&owner, wanted.bankIndex, *wanted.name, wanted.editable);
     else
         return new PmPresetItem (&owner, wanted.bankIndex, wanted.presetIndex, *wanted.name, wanted.editable);
@@ -182,6 +172,18 @@ Item* findItemInBank (juce::TreeViewItem* root, int bankIndex, const Test& test)
     return nullptr;
 }
 
+// Selects the bank's item of this kind and exact name alone; null when there
+// is none.
+template <typename Item>
+Item* selectNamed (PresetManagerComponent& manager, int bankIndex, const juce::String& name)
+{
+    auto* found = findItemInBank<Item> (manager.rootItem.get(), bankIndex,
+                                        [&] (const Item& item) { return item.name == name; });
+    if (found != nullptr)
+        manager.selectAlone (*found);
+    return found;
+}
+
 // Before the items are matched against the collection: with a search text
 // every bank and folder is shown open and nothing selected; without one the
 // items keep their openness as the framework's saved state would carry it,
@@ -213,9 +215,7 @@ void PresetManagerComponent::rebuildTree()
 {
     shownChangeCount = host.getBanks().getChangeCount();
     finishRename (false);
-    stopTimer();
-    pendingRenameItem = nullptr;
-    lastClickedItem = nullptr;
+    cancelSlowClickRename (true);
     rebuilding = true;
 
     // The new tree keeps the items of the old one whose unique names it still
@@ -273,7 +273,7 @@ void PresetManagerComponent::rebuildTree()
                     continue;
             }
 
-            wantedBanks.push_back ({ 0, b, &bank.displayName, -1, bank.writable });
+            wantedBanks.push_back ({ Kind::bank, b, &bank.displayName, -1, bank.writable });
             contents.emplace_back (std::move (presets), std::move (folders));
         }
 
@@ -349,7 +349,7 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
         const auto rel = relative (preset.second);
         const auto slash = rel.find ('/');
         if (slash == std::string_view::npos)
-            wanted.push_back ({ 2, bankIndex, &preset.second, preset.first, editable });
+            wanted.push_back ({ Kind::preset, bankIndex, &preset.second, preset.first, editable });
         else
             childNamed (rel.substr (0, slash)).presets.push_back (preset);
     }
@@ -373,7 +373,7 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
     {
         const auto leaf = juce::String::fromUTF8 (child.name.data(), (int) child.name.size());
         paths.push_back (atBank ? leaf : parentPath + "/" + leaf);
-        wanted.push_back ({ 1, bankIndex, &paths.back(), -1, editable });
+        wanted.push_back ({ Kind::folder, bankIndex, &paths.back(), -1, editable });
     }
 
     bool changed = false;
@@ -421,7 +421,7 @@ void PresetManagerComponent::layOutTreeNow()
 
 void PresetManagerComponent::loadPreset (int bankIndex, int presetIndex)
 {
-    loadPreset (targetAt (2, bankIndex, presetIndex, {}));
+    loadPreset (targetAt (Kind::preset, bankIndex, presetIndex, {}));
 }
 
 void PresetManagerComponent::loadPreset (PmTarget preset)
@@ -443,7 +443,8 @@ void PresetManagerComponent::updatePathField()
         return;
 
     const auto kind = item->getKind();
-    pathEditor.setText (kind == 2 ? item->name : kind == 1 ? item->name + "/" : juce::String(), false);
+    pathEditor.setText (kind == Kind::preset ? item->name : kind == Kind::folder ? item->name + "/" : juce::String(),
+                        false);
 }
 
 PresetManagerComponent::CurrentNames PresetManagerComponent::getCurrentNames()
@@ -465,20 +466,12 @@ void PresetManagerComponent::forgetCurrentIfMissing()
 
 PmItem* PresetManagerComponent::selectPreset (int bankIndex, const juce::String& name)
 {
-    auto* found = findItemInBank<PmPresetItem> (rootItem.get(), bankIndex, [&] (const PmPresetItem& item)
-                                                { return item.name == name; });
-    if (found != nullptr)
-        selectAlone (*found);
-    return found;
+    return selectNamed<PmPresetItem> (*this, bankIndex, name);
 }
 
 PmFolderItem* PresetManagerComponent::selectFolder (int bankIndex, const juce::String& path)
 {
-    auto* found = findItemInBank<PmFolderItem> (rootItem.get(), bankIndex, [&] (const PmFolderItem& item)
-                                                { return item.name == path; });
-    if (found != nullptr)
-        selectAlone (*found);
-    return found;
+    return selectNamed<PmFolderItem> (*this, bankIndex, path);
 }
 
 void PresetManagerComponent::selectAlone (PmItem& item)
@@ -495,7 +488,8 @@ void PresetManagerComponent::selectAlone (PmItem& item)
 
 PmItem* PresetManagerComponent::findBankItem (int bankIndex)
 {
-    return findItemInBank<PmItem> (rootItem.get(), bankIndex, [] (const PmItem& item) { return item.getKind() == 0; });
+    return findItemInBank<PmItem> (rootItem.get(), bankIndex,
+                                   [] (const PmItem& item) { return item.getKind() == Kind::bank; });
 }
 
 PmItem* PresetManagerComponent::findPresetItem (int bankIndex, int presetIndex)

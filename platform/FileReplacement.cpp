@@ -106,7 +106,7 @@ bool isWritableFile (const juce::File& file)
 }
 
 FolderLock::FolderLock (const juce::File& folder)
-    : handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : lockedFolder (folder), handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (handle >= 0)
         while (::flock (handle, LOCK_EX) != 0 && errno == EINTR) {}

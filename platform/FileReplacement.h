@@ -46,7 +46,10 @@ namespace orv::platform
         explicit FolderLock (const juce::File& folder);
         ~FolderLock();
 
+        bool isFor (const juce::File& folder) const   { return folder == lockedFolder; }
+
     private:
+        juce::File lockedFolder;
         int handle = -1;
         JUCE_DECLARE_NON_COPYABLE (FolderLock)
     };

@@ -48,6 +48,25 @@ public:
     juce::StringArray folderNames;             // stored order, no two exactly equal
     juce::Array<juce::var> presetCache;        // one slot per preset: void until read
 
+    // Opening a bank file, the one way every bank is read from disk. Opens
+    // the reader on the file and reads the meta entry's bytes with the key,
+    // checking the signature first when asked. A file that another process
+    // replaced meanwhile is read again, so that a bank saved elsewhere at that
+    // moment is not taken for a damaged one. Empty when the file is not a
+    // container, fails the check or has no meta entry; `error` gets the
+    // reader's reason when it could not be opened (resourceFile then stays
+    // unloaded).
+    juce::MemoryBlock openFile (const juce::File& bankFile, const juce::String& key, bool verifySignature,
+                                juce::String& error);
+
+    // Takes the file, the display name (the file's name when the meta gives
+    // none), the presets and the folders from a parsed meta entry. False, and
+    // the bank left as it was, when the meta is not a JSON object.
+    bool takeMeta (const juce::var& meta, const juce::File& bankFile);
+
+    // Both: true when the file reads as a bank.
+    bool read (const juce::File& bankFile, const juce::String& key, bool verifySignature);
+
     // Fills the preset list, cache slots and folder list from a parsed meta.
     static void readMeta (const juce::var& meta, PresetBank& bank);
     // The meta entry's object for the bank: display name, format version,

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/FileReplacement.h"
+#include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
 
 namespace juce { class Image; }
@@ -18,7 +19,9 @@ struct ResourceHeader
     static constexpr size_t size = 16;
     static constexpr uint16_t currentMajorVersion = 1;
 
-    char magic[8] {};              // "ORVRES" and two zero bytes
+    static constexpr char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
+
+    char magic[8] {};              // magicBytes in a genuine file
     uint16_t majorVersion = 0;
     uint16_t minorVersion = 0;
     uint32_t entryCount = 0;
@@ -111,14 +114,6 @@ private:
     orv::platform::FileStamp stamp;   // the file as the table was read
 };
 
-// Enciphered layout: 4-byte length n, n bytes of wrapped content key, then
-// the payload. Returns the deciphered payload, or an empty block.
-juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const juce::String& key);
-
-// XORs the payload with the SHA-256 key stream of a 32-byte content key
-// (block i: SHA-256 of key + i as int32 LE). Enciphers and deciphers.
-juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, const juce::MemoryBlock& contentKey);
-
 // Gzip (RFC 1952) at level 9. True when the compressed block is non-empty.
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
 
@@ -132,11 +127,3 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
 // Removes the temporary files that container writes in the folder left when
 // their process was killed (see orv::platform::removeStaleReplacements).
 void removeStaleResourceWrites (const juce::File& folder);
-
-// Length of the well-formed UTF-8 sequence at p (p < end), 0 when there is
-// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-size_t validUtf8Length (const unsigned char* p, const unsigned char* end);
-
-// Entry bytes as UTF-8 text, malformed sequences as U+FFFD; never reads past
-// the block, whatever it holds.
-juce::String resourceDataToString (const juce::MemoryBlock& data);

@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
@@ -6,36 +7,17 @@ namespace orv
 {
 namespace
 {
-juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
+// The name itself when it is free, else the first free one of "name 2",
+// "name 3" and so on.
+template <typename IsFree>
+juce::String firstFreeName (const juce::String& name, IsFree&& isFree)
 {
-    return text + " " + juce::String (counter);
-}
+    if (isFree (name))
+        return name;
 
-// Opens a bank's reader and reads its meta entry (void when the file is not
-// a bank). A file that another process replaced while it was being read is
-// read again, so that a bank saved elsewhere at that moment is not taken for
-// a damaged one.
-juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::String& key, bool verifySignature)
-{
-    constexpr int maxAttempts = 3;
-    juce::var meta;
-
-    for (int attempt = 0; attempt < maxAttempts; ++attempt)
-    {
-        juce::String ignored;
-        meta = juce::var();
-
-        if (! bank.resourceFile.open (file, ignored))
-            return {};
-
-        if (! verifySignature || bank.resourceFile.verifySignature (key, ignored, false))
-            meta = parseBankJson (bank.resourceFile.readEntry (PresetBank::metaEntryName, key));
-
-        if (bank.resourceFile.isCurrent())
-            break;
-    }
-
-    return meta.isObject() ? meta : juce::var();
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = name + " " + juce::String (counter); isFree (candidate))
+            return candidate;
 }
 
 // A preset of a bank whose file was replaced since its table was read
@@ -44,19 +26,13 @@ juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::St
 juce::MemoryBlock readFromChangedFile (const PresetBank& bank, const PresetItem& preset, const juce::String& key)
 {
     PresetBank now;
-    PresetBank::readMeta (openBankFile (now, bank.file, key, false), now);
+    now.read (bank.file, key, false);
 
     for (const auto& listed : now.presets)
         if (listed.entryName == preset.entryName)
             return listed.name == preset.name ? now.resourceFile.readEntry (preset.entryName, key) : juce::MemoryBlock();
 
     return {};
-}
-
-juce::String displayNameOf (const juce::var& meta, const juce::File& file)
-{
-    const auto name = meta["display_name"].toString();
-    return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
 }
 
 juce::String quotedBankName (const PresetBank& bank)
@@ -237,15 +213,11 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce:
         }
 
         auto bank = std::make_unique<PresetBank>();
-        const auto meta = openBankFile (*bank, file, publicKey, ! isUserFolder);
 
-        if (! meta.isObject())
+        if (! bank->read (file, publicKey, ! isUserFolder))
             continue;
 
-        bank->displayName = displayNameOf (meta, file);
-        bank->file = file;
         bank->writable = isUserFolder && platform::isWritableFile (file);
-        PresetBank::readMeta (meta, *bank);
         banks.add (std::move (bank));
     }
 }
@@ -306,14 +278,7 @@ bool SharedBanks::reloadBank (PresetBank& bank)
     // A file made read-only since the scan stays so: the bank follows it.
     bank.writable = bank.writable && platform::isWritableFile (bank.file);
 
-    const auto meta = openBankFile (bank, bank.file, publicKey, false);
-
-    if (! meta.isObject())
-        return false;
-
-    bank.displayName = displayNameOf (meta, bank.file);
-    PresetBank::readMeta (meta, bank);
-    return true;
+    return bank.read (bank.file, publicKey, false);
 }
 
 bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset)
@@ -370,12 +335,14 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // would allow it: one made read-only since it was read has changed, one
     // taken over by New Bank may have been read-only from the start.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
-    const auto readFromFile = bank.resourceFile.isLoaded();
 
-    if (readFromFile && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+    if (bank.resourceFile.isLoaded() && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
         return refuseSave (bank, error);
 
-    juce::Array<ResourceInput> inputs { PresetBank::makeMetaInput (bank) };
+    // The meta entry first, as the file holds it; made before the presets'
+    // entries, which keeps a save of a large bank clear of needless page
+    // faults in the allocator.
+    juce::Array<ResourceInput> entries { PresetBank::makeMetaInput (bank) };
 
     // A preset that cannot be decoded goes back into the file as the very
     // entry that holds it, byte for byte: a save never loses what a user had.
@@ -383,12 +350,11 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     for (int i = 0; i < bank.presets.size(); ++i)
     {
         const auto& preset = bank.presets.getReference (i);
-        const auto entryName = makePresetEntryName (i);
         const auto content = getPresetVar (bank, i);
 
         if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
         {
-            inputs.add (PresetBank::makePresetInput (i, content));
+            entries.add (PresetBank::makePresetInput (i, content));
             continue;
         }
 
@@ -397,12 +363,28 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
         if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
             return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
 
-        stored.name = entryName;
-        inputs.add (std::move (stored));
+        stored.name = makePresetEntryName (i);
+        entries.add (std::move (stored));
     }
 
-    // Changed from outside while the presets were read (a program that takes
-    // no lock): what could not be read is not written as lost.
+    return writeBankFile (folderLock, bank, entries, error);
+}
+
+bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
+                                 const juce::Array<ResourceInput>& entries, juce::String& error)
+{
+    jassert (folderLock.isFor (bank.file.getParentDirectory()));
+    jassert (entries.size() == bank.presets.size() + 1 && entries.getReference (0).name == PresetBank::metaEntryName);
+    juce::ignoreUnused (folderLock);
+
+    if (beforeBankFileWritten)
+        beforeBankFileWritten (bank);
+
+    // Changed from outside since it was read, the presets' reading included
+    // (a program that takes no lock): what could not be read is not written
+    // as lost, nor the other program's change written over.
+    const auto readFromFile = bank.resourceFile.isLoaded();
+
     if (readFromFile && ! bank.resourceFile.isCurrent())
         return refuseSave (bank, error);
 
@@ -410,7 +392,7 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
-    if (! writeResourceFile (bank.file, inputs, error))
+    if (! writeResourceFile (bank.file, entries, error))
     {
         if (readFromFile && ! reloadBank (bank))
             bank.writable = false;
@@ -554,13 +536,7 @@ bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) 
 juce::String SharedBanks::makeUniqueBankName (const juce::String& name, int excludedIndex) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! isBankNameTaken (name, excludedIndex))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! isBankNameTaken (candidate, excludedIndex))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! isBankNameTaken (n, excludedIndex); });
 }
 
 bool SharedBanks::presetExists (int bankIndex, const juce::String& name) const
@@ -576,14 +552,13 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
         return false;
 
     const auto& bank = *banks.getUnchecked (bankIndex);
-    const auto prefix = path + "/";
 
     for (const auto& folder : bank.folderNames)
-        if (folder == path || folder.startsWith (prefix))
+        if (folder == path || isInsideFolder (folder, path))
             return true;
 
     for (const auto& preset : bank.presets)
-        if (preset.name.startsWith (prefix))
+        if (isInsideFolder (preset.name, path))
             return true;
 
     return false;
@@ -592,27 +567,14 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
 juce::String SharedBanks::makeUniqueFolderName (int bankIndex, const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
-
-    const auto isFree = [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); };
-
-    if (isFree (path))
-        return path;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (path, counter); isFree (candidate))
-            return candidate;
+    return firstFreeName (path, [&] (const juce::String& p)
+                          { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); });
 }
 
 juce::String SharedBanks::makeUniquePresetName (int bankIndex, const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! presetExists (bankIndex, name))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! presetExists (bankIndex, candidate))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! presetExists (bankIndex, n); });
 }
 
 //==============================================================================
@@ -641,55 +603,54 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             return i;
 
-    // A file that is there but not loaded is taken over only when it reads as
-    // a bank: one whose meta entry cannot be read still holds presets, which
-    // the new bank's first save would wipe. The new bank gets a file of its
-    // own beside it, and the damaged one stays as it is.
-    if (file.exists())
-    {
-        PresetBank existing;
-        juce::String ignored;
-
-        if (existing.resourceFile.open (file, ignored)
-             && ! parseBankJson (existing.resourceFile.readEntry (PresetBank::metaEntryName, publicKey)).isObject())
-            file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
-    }
-
-    if (! file.exists())
-    {
-        PresetBank empty;
-        empty.displayName = name;
-
-        if (! writeResourceFile (file, { PresetBank::makeMetaInput (empty) }, error))
-            return -1;
-    }
-
     auto bank = std::make_unique<PresetBank>();
-    bank->file = file;
-    bank->writable = true;
-
     juce::String openError;
-    if (! bank->resourceFile.open (file, openError))
+    juce::var meta;
+    {
+        // From the look at the folder to the new file: a second host creating
+        // the same bank at this moment waits here, and then takes this one's
+        // file over instead of writing an empty bank over what it holds by
+        // then.
+        const platform::FolderLock folderLock (folder);
+
+        if (file.exists())
+        {
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+
+            // A file that is there but not loaded is taken over only when it
+            // reads as a bank: one whose meta entry cannot be read still holds
+            // presets, which the new bank's first save would wipe. The new bank
+            // gets a file of its own beside it, and the damaged one stays as it is.
+            if (bank->resourceFile.isLoaded() && ! meta.isObject())
+                file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+        }
+
+        if (! file.exists())
+        {
+            PresetBank empty;
+            empty.displayName = name;
+            empty.file = file;
+
+            if (! writeBankFile (folderLock, empty, { PresetBank::makeMetaInput (empty) }, error))
+                return -1;
+
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+        }
+    }
+
+    if (! bank->resourceFile.isLoaded())
     {
         error = "Failed to load bank: " + openError;
         return -1;
     }
 
-    const auto data = bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
-    const auto meta = parseBankJson (data);
-
-    if (! data.isEmpty() && meta.isObject())
+    if (! bank->takeMeta (meta, file))
     {
-        bank->displayName = meta["display_name"].toString();
-        if (bank->displayName.isEmpty())
-            bank->displayName = file.getFileNameWithoutExtension();
-
-        PresetBank::readMeta (meta, *bank);
-    }
-    else
-    {
+        bank->file = file;
         bank->displayName = name;
     }
+
+    bank->writable = true;
 
     const auto uniqueName = makeUniqueBankName (bank->displayName, -1);
     const auto renamed = uniqueName != bank->displayName;

@@ -1,6 +1,7 @@
 #pragma once
 #include "presets/PresetBank.h"
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -62,6 +63,12 @@ public:
     // the writer left as it was.
     bool saveBank (PresetBank& bank, juce::String& error);
     bool checkWritable (int bankIndex, juce::String& error) const;
+
+    // Called by every bank write with the folder locked, the entries made and
+    // the file about to be checked once more and replaced: it lets a test act
+    // between a writer's checks and its write (another process creating the
+    // same bank, a program replacing the file). Empty in the product.
+    std::function<void (const PresetBank&)> beforeBankFileWritten;
 
     //==========================================================================
     // Lookups
@@ -137,6 +144,17 @@ private:
 
     // saveBank without the change notification.
     bool writeBank (PresetBank& bank, juce::String& error);
+
+    // The one place a bank file is written: these entries (the bank's meta
+    // entry first, then one per preset in order) replace its file, and its
+    // reader then reads the new one. Only ever under the lock of the bank's
+    // folder, which the caller took before it looked at what is there
+    // (whether the file exists, which version it is), so that no other writer
+    // comes between the look and the write. A bank read from its file is
+    // written only over that very version of it, and read back from it when
+    // the write fails.
+    bool writeBankFile (const platform::FolderLock&, PresetBank& bank, const juce::Array<ResourceInput>& entries,
+                        juce::String& error);
 
     // A scan that takes, in place of reading a file again, a bank of
     // `previous` read from that very version of it (see refresh).

@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
@@ -19,22 +20,6 @@ namespace
     juce::String tooLargeReason()
     {
         return "a bank holds at most " + juce::String ((int) (PresetBank::maxContentSize >> 20)) + " MB of presets.";
-    }
-
-    // Writes a bank that has no file yet (or whose file it replaces, for an
-    // export) from its lists and its presets' entries, under the lock that
-    // every bank writer takes; the bank's reader then reads the new file.
-    bool writeNewBank (PresetBank& bank, juce::Array<ResourceInput> presetEntries, juce::String& error)
-    {
-        const platform::FolderLock folderLock (bank.file.getParentDirectory());
-        presetEntries.insert (0, PresetBank::makeMetaInput (bank));
-
-        if (! writeResourceFile (bank.file, presetEntries, error))
-            return false;
-
-        juce::String ignored;
-        bank.resourceFile.open (bank.file, ignored);
-        return true;
     }
 }
 
@@ -102,15 +87,15 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     PresetBank source;
     juce::String openError;
 
-    if (! source.resourceFile.open (sourceFile, openError))
+    // Enciphered entries are deciphered with the collection's key; a
+    // signature is neither required nor checked.
+    const auto metaData = source.openFile (sourceFile, publicKey, false, openError);
+
+    if (! source.resourceFile.isLoaded())
     {
         error = quoted (sourceName) + " is not a preset bank: " + openError;
         return -1;
     }
-
-    // Enciphered entries are deciphered with the collection's key; a
-    // signature is neither required nor checked.
-    const auto metaData = source.resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
 
     if (metaData.getSize() > PresetBank::maxContentSize)
     {
@@ -118,27 +103,16 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         return -1;
     }
 
-    const auto meta = metaData.isEmpty() ? juce::var() : parseBankJson (metaData);
-
-    if (! meta.isObject())
+    if (! source.takeMeta (parseBankJson (metaData), sourceFile))
     {
         error = quoted (sourceName) + " is not a preset bank.";
         return -1;
     }
 
-    PresetBank::readMeta (meta, source);
-
-    auto name = meta.getProperty ("display_name", {}).toString();
-
-    if (name.isEmpty())
-        name = sourceFile.getFileNameWithoutExtension();
-
     auto imported = std::make_unique<PresetBank>();
-    imported->displayName = makeUniqueBankName (name, -1);
+    imported->displayName = makeUniqueBankName (source.displayName, -1);
     imported->writable = true;
     imported->folderNames = source.folderNames;
-    imported->file = userFolder.getNonexistentChildFile (platform::asFolderRelative (sanitiseBankFileName (imported->displayName)),
-                                                         ".orv", false);
 
     // Every preset is read before anything is written: a bank that cannot be
     // read in full, or holds more than a bank may, leaves no file behind. The
@@ -172,8 +146,18 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         imported->presetCache.add ({});   // read again from the new file when used
     }
 
-    if (! writeNewBank (*imported, std::move (entries), error))
-        return -1;
+    {
+        // The free name is chosen and taken under the lock: two imports at
+        // once never pick the same file.
+        const platform::FolderLock folderLock (userFolder);
+        imported->file = userFolder.getNonexistentChildFile (
+            platform::asFolderRelative (sanitiseBankFileName (imported->displayName)), ".orv", false);
+
+        entries.insert (0, PresetBank::makeMetaInput (*imported));
+
+        if (! writeBankFile (folderLock, *imported, entries, error))
+            return -1;
+    }
 
     banks.add (imported.release());
     notifyChanged();
@@ -247,10 +231,13 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     // Writing over a loaded bank's file would leave that bank's reader and
     // cache describing a file that no longer exists; a file made read-only
     // is never replaced.
+    const platform::FolderLock folderLock (targetFile.getParentDirectory());
+
     if (! checkExportTarget (targetFile, error))
         return false;
 
-    return writeNewBank (exported, std::move (entries), error);
+    entries.insert (0, PresetBank::makeMetaInput (exported));
+    return writeBankFile (folderLock, exported, entries, error);
 }
 
 bool SharedBanks::checkExportTarget (const juce::File& targetFile, juce::String& error) const
@@ -281,10 +268,9 @@ juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::Str
         return indices;
 
     const auto& presets = banks[bankIndex]->presets;
-    const auto prefix = folderPath + "/";
 
     for (int i = 0; i < presets.size(); ++i)
-        if (folderPath.isEmpty() || presets.getReference (i).name.startsWith (prefix))
+        if (folderPath.isEmpty() || isInsideFolder (presets.getReference (i).name, folderPath))
             indices.add (i);
 
     return indices;

@@ -1,9 +1,72 @@
 #include <gtest/gtest.h>
 #include "unit/BankEditingFixture.h"
+#include "unit/OtherProcess.h"
 #include "unit/Unprivileged.h"
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace bankfiles;
+
+namespace
+{
+// The process waits for a file lock that another holds: the kernel lists it
+// in /proc/locks as "N: -> FLOCK  ADVISORY  WRITE <pid> ...".
+bool waitsForALock (pid_t process)
+{
+    std::ifstream locks ("/proc/locks");
+    for (std::string line; std::getline (locks, line);)
+    {
+        juce::StringArray fields;
+        fields.addTokens (juce::String (line), " ", {});
+        fields.removeEmptyStrings();
+        if (fields.size() > 5 && fields[1] == "->" && fields[5].getIntValue() == process)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// Two hosts start at once, with no writable bank yet, and both create the
+// default bank. This one is held between its look at the folder and its
+// write while the other host creates the bank too and saves a preset into it
+// (or, unable to, waits): the other's preset must not be written over by an
+// empty bank, and both hosts end up with the same file.
+TEST_F (Banks, TwoHostsCreatingTheDefaultBankAtOnceShareOneFile)
+{
+    orv::SharedBanks otherHost;
+    OtherProcess other ({ [&]
+    {
+        juce::String error;
+        otherHost.initialise (factory, user, banks.publicKey, "My Presets");
+        return otherHost.banks.size() == 1 && otherHost.addPreset (0, "Saved by the other host", {}, error);
+    } });
+    ASSERT_TRUE (other.isRunning());
+
+    const auto file = user.getChildFile ("My_Presets.orv");
+    bool held = false;
+    banks.beforeBankFileWritten = [&] (const PresetBank& bank)
+    {
+        if (bank.file != file || std::exchange (held, true))
+            return;
+
+        ASSERT_TRUE (other.start (0));
+        // Held until the other host has done what it can: saved its preset,
+        // or waits for the lock this one holds. Either comes; nothing is timed.
+        while (! other.hasAnswered() && ! waitsForALock (other.processId()))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    banks.initialise (factory, user, banks.publicKey, "My Presets");
+    ASSERT_TRUE (held);
+    EXPECT_TRUE (other.finish());
+
+    EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*.orv"), juce::Array<juce::File> ({ file }));
+    EXPECT_EQ (readDiskBank (file).presetNames, juce::StringArray ({ "Saved by the other host" }));
+    ASSERT_EQ (banks.banks.size(), 1);
+    EXPECT_EQ (banks.banks[0]->file, file);
+}
 
 TEST_F (Banks, CreateWritesAndLoadsANewBank)
 {

@@ -23,7 +23,7 @@ void renameTo (ManagerOperations& t, PmItem* item, const juce::String& text)
 }
 
 // What dragging the row of a bank's preset or folder hands over.
-juce::var dragOf (ManagerOperations& t, const char* bank, int kind, const char* name)
+juce::var dragOf (ManagerOperations& t, const char* bank, Kind kind, const char* name)
 {
     auto* row = t.itemNamed (bank, kind, name);
     EXPECT_NE (row, nullptr) << name;
@@ -41,21 +41,21 @@ constexpr int duplicateId = 3, deleteId = 4;
 constexpr int mine = ManagerOperations::mine, other = ManagerOperations::other;
 
 const Operation operations[] = {
-    { "SaveNew",          [] (auto& t) { t.select (mine, 0, "Mine"); t.manager->savePreset ("New One"); } },
-    { "SaveOver",         [] (auto& t) { t.select (mine, 2, "Lead"); t.manager->savePreset ("Lead"); } },
-    { "NewFolder",        [] (auto& t) { t.select (mine, 0, "Mine"); t.manager->newFolder(); } },
-    { "RenamePreset",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 2, "Lead"), "Renamed"); } },
-    { "RenameFolder",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", 1, "Pads"), "Renamed"); } },
+    { "SaveNew",          [] (auto& t) { t.select (mine, Kind::bank, "Mine"); t.manager->savePreset ("New One"); } },
+    { "SaveOver",         [] (auto& t) { t.select (mine, Kind::preset, "Lead"); t.manager->savePreset ("Lead"); } },
+    { "NewFolder",        [] (auto& t) { t.select (mine, Kind::bank, "Mine"); t.manager->newFolder(); } },
+    { "RenamePreset",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", Kind::preset, "Lead"), "Renamed"); } },
+    { "RenameFolder",     [] (auto& t) { renameTo (t, t.itemNamed ("Mine", Kind::folder, "Pads"), "Renamed"); } },
     { "RenameBank",       [] (auto& t) { renameTo (t, t.manager->findBankItem (mine), "Renamed"); } },
-    { "DropPresetInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", 2, "Lead")); } },
-    { "DropFolderInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", 1, "Pads")); } },
-    { "MovePresetOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", 2, "Lead")); } },
-    { "MoveFolderOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", 1, "Pads")); } },
-    { "MovePresetIn",     [] (auto& t) { t.manager->performDrop (mine, "", dragOf (t, "Other", 2, "Keep")); } },
-    { "Duplicate",        [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), duplicateId); } },
-    { "CopyIn",           [] (auto& t) { fromMenu (t, t.itemNamed ("Other", 2, "Keep"), 100 + mine); } },
-    { "DeletePreset",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 2, "Lead"), deleteId); t.dialogs.answerLastBox (1); } },
-    { "DeleteFolder",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", 1, "Pads"), deleteId); t.dialogs.answerLastBox (1); } },
+    { "DropPresetInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", Kind::preset, "Lead")); } },
+    { "DropFolderInBank", [] (auto& t) { t.manager->performDrop (mine, "Drums", dragOf (t, "Mine", Kind::folder, "Pads")); } },
+    { "MovePresetOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", Kind::preset, "Lead")); } },
+    { "MoveFolderOut",    [] (auto& t) { t.manager->performDrop (other, "", dragOf (t, "Mine", Kind::folder, "Pads")); } },
+    { "MovePresetIn",     [] (auto& t) { t.manager->performDrop (mine, "", dragOf (t, "Other", Kind::preset, "Keep")); } },
+    { "Duplicate",        [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", Kind::preset, "Lead"), duplicateId); } },
+    { "CopyIn",           [] (auto& t) { fromMenu (t, t.itemNamed ("Other", Kind::preset, "Keep"), 100 + mine); } },
+    { "DeletePreset",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", Kind::preset, "Lead"), deleteId); t.dialogs.answerLastBox (1); } },
+    { "DeleteFolder",     [] (auto& t) { fromMenu (t, t.itemNamed ("Mine", Kind::folder, "Pads"), deleteId); t.dialogs.answerLastBox (1); } },
 };
 
 // The operation, and whether another program replaced the file (else the

@@ -86,7 +86,7 @@ TEST_F (PresetManagerFiles, ImportTakesSeveralFilesAndSumsThemUp)
     EXPECT_FALSE (bankNames().contains ("Other Product"));
     EXPECT_EQ (disk ("Mine_2.orv").presetNames, names ({ "Z" })) << userFileNames().joinIntoString (", ");
     EXPECT_EQ (disk ("Imported_Good.orv").presetNames, names ({ "A", "B" }));
-    EXPECT_NE (itemNamed ("Mine 2", 0, "Mine 2"), nullptr) << "the tree shows the new banks";
+    EXPECT_NE (itemNamed ("Mine 2", Kind::bank, "Mine 2"), nullptr) << "the tree shows the new banks";
     EXPECT_EQ (changes, 0);
 }
 
@@ -108,7 +108,8 @@ TEST_F (PresetManagerFiles, ExportWritesANewBankAlwaysEndingInOrv)
 {
     struct Case
     {
-        int bank, kind;
+        int bank;
+        Kind kind;
         const char* name;
         const char* proposed;        // start file in the documents folder
         const char* chosen;
@@ -117,11 +118,11 @@ TEST_F (PresetManagerFiles, ExportWritesANewBankAlwaysEndingInOrv)
         juce::StringArray presets;
     };
     const Case cases[] = {
-        { factory, 2, "Init", "Init.orv", "Init.orv", "Init.orv", "Init", names ({ "Init" }) },
-        { factory, 2, "Leads/Soft/Pad", "Pad.orv", "Mine.txt", "Mine.orv", "Pad", names ({ "Pad" }) },
-        { mine, 1, "Pads", "Pads.orv", "NoExtension", "NoExtension.orv", "Pads", names ({ "Pads/Lead", "Pads/Sub/b" }) },
-        { mine, 1, "Pads/Sub", "Sub.orv", "sub.ORV", "sub.orv", "Sub", names ({ "Sub/b" }) },
-        { mine, 0, "Mine", "Mine.orv", "Whole.orv", "Whole.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }) },
+        { factory, Kind::preset, "Init", "Init.orv", "Init.orv", "Init.orv", "Init", names ({ "Init" }) },
+        { factory, Kind::preset, "Leads/Soft/Pad", "Pad.orv", "Mine.txt", "Mine.orv", "Pad", names ({ "Pad" }) },
+        { mine, Kind::folder, "Pads", "Pads.orv", "NoExtension", "NoExtension.orv", "Pads", names ({ "Pads/Lead", "Pads/Sub/b" }) },
+        { mine, Kind::folder, "Pads/Sub", "Sub.orv", "sub.ORV", "sub.orv", "Sub", names ({ "Sub/b" }) },
+        { mine, Kind::bank, "Mine", "Mine.orv", "Whole.orv", "Whole.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }) },
     };
 
     for (const auto& c : cases)
@@ -154,14 +155,14 @@ TEST_F (PresetManagerFiles, ExportOfNothingSaysSoAndCancelDoesNothing)
     manager->exportSelected();
     EXPECT_EQ (dialogs.lastBox(), "info|Export|Select a bank, folder or preset to export.");
 
-    select (mine, 1, "Drums");
+    select (mine, Kind::folder, "Drums");
     manager->exportSelected();
     EXPECT_EQ (dialogs.lastBox(), "info|Export|\"Drums\" has no presets to export.");
     EXPECT_TRUE (dialogs.choosers.empty());
 
     // A cancelled chooser writes nowhere: not where it started (the
     // documents folder), not anywhere else in the home or bank folders.
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     const auto filesBefore = everyFile();
     manager->exportSelected();
     ASSERT_EQ (dialogs.choosers.size(), 1u);
@@ -177,7 +178,7 @@ TEST_F (PresetManagerFiles, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOn
     ASSERT_TRUE (target.replaceWithText ("someone's file"));
 
     // The chooser warned about "Mine"; the file written is "Mine.orv".
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->exportSelected();
     dialogs.chooseFiles ({ outside.file ("Mine") });
     ASSERT_EQ (dialogs.boxes.size(), 1u);
@@ -207,7 +208,7 @@ TEST_F (PresetManagerFiles, FailedExportShowsTheReasonAndLeavesThePreviousFile)
     ASSERT_TRUE (target.replaceWithText ("previous"));
     banktest::blockWritesTo (target);
 
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->exportSelected();
     dialogs.chooseFiles ({ target });
     dialogs.answerLastBox (1);   // overwrite
@@ -263,7 +264,7 @@ TEST_F (PresetManagerDialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
         EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
     }
     EXPECT_TRUE (bankfiles::readDiskBank (userFile ("Drum_Kits.orv")).opened);
-    EXPECT_NE (itemNamed ("Drum Kits", 0, "Drum Kits"), nullptr);
+    EXPECT_NE (itemNamed ("Drum Kits", Kind::bank, "Drum Kits"), nullptr);
     EXPECT_EQ (changes, 0);
 }
 
@@ -332,7 +333,7 @@ TEST_F (PresetManagerDialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstBu
 
     for (const auto* button : { "Cancel", "Delete" })
     {
-        select (mine, 2, "Lead");
+        select (mine, Kind::preset, "Lead");
         manager->deleteSelected();
         viewtest::deliverPendingMessages();
         auto* box = alertTitled ("Delete Preset");
@@ -349,13 +350,13 @@ TEST_F (PresetManagerDialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstBu
 //==============================================================================
 TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 {
-    struct Case { int bank, kind; const char* name; const char* box; const char* file; juce::StringArray after; };
+    struct Case { int bank; Kind kind; const char* name; const char* box; const char* file; juce::StringArray after; };
     const Case cases[] = {
-        { mine, 2, "Pads/Lead", "warning|Delete Preset|Delete \"Pads/Lead\"?  This cannot be undone.",
+        { mine, Kind::preset, "Pads/Lead", "warning|Delete Preset|Delete \"Pads/Lead\"?  This cannot be undone.",
           "Mine.orv", names ({ "Lead", "Pads/Sub/b", "PadsX/c" }) },
-        { mine, 1, "Pads", "warning|Delete Folder|Delete folder \"Pads\" and the 1 preset(s) inside it?  This cannot be undone.",
+        { mine, Kind::folder, "Pads", "warning|Delete Folder|Delete folder \"Pads\" and the 1 preset(s) inside it?  This cannot be undone.",
           "Mine.orv", names ({ "Lead", "PadsX/c" }) },
-        { other, 0, "Other", "warning|Delete Bank|Delete bank \"Other\" and all its presets?\n"
+        { other, Kind::bank, "Other", "warning|Delete Bank|Delete bank \"Other\" and all its presets?\n"
                              "The bank file is moved to the recycle bin when possible.",
           "Other.orv", {} },
     };
@@ -381,7 +382,7 @@ TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirme
                 EXPECT_EQ (changes, changesBefore + 1);
             }
         }
-        if (c.kind == 0)
+        if (c.kind == Kind::bank)
         {
             EXPECT_FALSE (userFile (c.file).exists());
             EXPECT_TRUE (home.file (".local/share/Trash/files/Other.orv").existsAsFile()) << "it went to the trash";
@@ -394,13 +395,14 @@ TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirme
 
 TEST_F (PresetManagerFiles, FolderCountHoldsSubFoldersButNotLookalikes)
 {
-    manager->confirmDeleteFolder (manager->targetAt (1, mine, -1, "Pads"));
+    manager->confirmDeleteFolder (manager->targetAt (Kind::folder, mine, -1, "Pads"));
     EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
 }
 
 TEST_F (PresetManagerFiles, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
 {
-    for (const auto& [kind, name] : { std::pair<int, const char*> { 2, "Init" }, { 1, "Leads" }, { 0, "Factory" }, { -1, "" } })
+    for (const auto& [kind, name] : { std::pair<std::optional<Kind>, const char*> { Kind::preset, "Init" }, { Kind::folder, "Leads" },
+                                      { Kind::bank, "Factory" }, { std::nullopt, "" } })
     {
         select (factory, kind, name);
         manager->deleteSelected();
@@ -413,12 +415,12 @@ TEST_F (PresetManagerFiles, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNo
     juce::String error;
 
     // A preset renamed while its box was open.
-    select (mine, 2, "PadsX/c");
+    select (mine, Kind::preset, "PadsX/c");
     manager->deleteSelected();
     ASSERT_TRUE (banks().renamePreset (mine, 3, "Renamed", error)) << error;
     dialogs.answerLastBox (1);
     EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
-    EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Renamed"), nullptr) << "the tree shows what is there";
     EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
                                   "moved, renamed or deleted meanwhile. Nothing was changed.");
     dialogs.boxes.clear();
@@ -426,11 +428,11 @@ TEST_F (PresetManagerFiles, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNo
     // Another bank takes the index of the bank, folder or preset confirmed:
     // Other, which also has a folder "Pads" and now a first preset "Lead", is
     // not touched.
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
-    select (mine, 1, "Pads");
+    select (mine, Kind::folder, "Pads");
     manager->deleteSelected();
-    select (mine, 0, "Mine");
+    select (mine, Kind::bank, "Mine");
     manager->deleteSelected();
     std::vector<std::function<void (int)>> answers;
     for (auto& box : dialogs.boxes)
@@ -454,13 +456,13 @@ TEST_F (PresetManagerFiles, DeletingTheCurrentPresetForgetsIt)
 {
     manager->loadPreset (mine, 0);
     ASSERT_EQ (currentPreset(), "Mine / Lead");
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_EQ (currentPreset(), " / ");
 
     manager->loadPreset (mine, 0);   // now Pads/Lead; deleting another keeps it
-    select (mine, 2, "PadsX/c");
+    select (mine, Kind::preset, "PadsX/c");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
@@ -470,7 +472,7 @@ TEST_F (PresetManagerFiles, FailedDeletionShowsTheReasonAndLeavesTheFile)
 {
     const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
@@ -480,7 +482,7 @@ TEST_F (PresetManagerFiles, FailedDeletionShowsTheReasonAndLeavesTheFile)
 
 TEST_F (PresetManagerFiles, BoxAnsweredAfterTheManagerClosedDoesNothing)
 {
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     manager.reset();
     dialogs.answerLastBox (1);

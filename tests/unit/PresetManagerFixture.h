@@ -7,6 +7,14 @@
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
 
+using Kind = PmItem::Kind;
+
+// Failure messages name the kind.
+inline void PrintTo (Kind kind, std::ostream* out)
+{
+    *out << (kind == Kind::bank ? "bank" : kind == Kind::folder ? "folder" : "preset");
+}
+
 // A preset manager over real bank files in temporary folders: the banks are
 // written first, then the processor (whose preset host scans them) and the
 // manager's component at the window's default content size.
@@ -59,14 +67,14 @@ struct PresetManagerTest : ::testing::Test
             for (auto* parent = item->getParentItem(); parent != manager->tree.getRootItem(); parent = parent->getParentItem())
                 ++depth;
             result.add (juce::String::repeatedString ("  ", depth) + item->getName()
-                        + (item->getKind() == 1 ? "/" : ""));
+                        + (item->getKind() == Kind::folder ? "/" : ""));
         }
         return result;
     }
 
     PmItem* rowItem (int row) { return dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row)); }
 
-    PmItem* itemNamed (const juce::String& bankName, int kind, const juce::String& name)
+    PmItem* itemNamed (const juce::String& bankName, Kind kind, const juce::String& name)
     {
         const auto b = bankIndex (bankName);
         for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)

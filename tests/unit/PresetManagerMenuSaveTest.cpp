@@ -31,7 +31,7 @@ juce::StringArray describe (const juce::PopupMenu& menu)
 
 struct PresetManagerMenuAndSave : ManagerOperations
 {
-    void openMenu (int bank, int kind, const juce::String& name)
+    void openMenu (int bank, Kind kind, const juce::String& name)
     {
         auto* item = select (bank, kind, name);
         ASSERT_NE (item, nullptr);
@@ -43,17 +43,17 @@ struct PresetManagerMenuAndSave : ManagerOperations
 
 TEST_F (PresetManagerMenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
 {
-    struct Case { int bank, kind; const char* name; juce::StringArray entries; };
+    struct Case { int bank; Kind kind; const char* name; juce::StringArray entries; };
     const Case cases[] = {
-        { factory, 2, "Init",
+        { factory, Kind::preset, "Init",
           names ({ "1 Load", "2 Rename -", "3 Duplicate -", "Copy To: 101 Mine, 102 Other", "6 Export...", "---", "4 Delete... -" }) },
-        { factory, 0, "Factory",
+        { factory, Kind::bank, "Factory",
           names ({ "5 New Folder -", "2 Rename -", "6 Export...", "---", "4 Delete Bank... -" }) },
-        { mine, 0, "Mine",
+        { mine, Kind::bank, "Mine",
           names ({ "5 New Folder", "2 Rename", "6 Export...", "---", "4 Delete Bank..." }) },
-        { mine, 1, "Pads/Sub",
+        { mine, Kind::folder, "Pads/Sub",
           names ({ "5 New Folder", "2 Rename", "3 Duplicate", "Copy To: 102 Other", "6 Export...", "---", "4 Delete..." }) },
-        { other, 2, "Keep",
+        { other, Kind::preset, "Keep",
           names ({ "1 Load", "2 Rename", "3 Duplicate", "Copy To: 101 Mine", "6 Export...", "---", "4 Delete..." }) },
     };
 
@@ -74,23 +74,23 @@ TEST_F (PresetManagerMenuAndSave, OnlyWritableBankOffersNoCopyTo)
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
     manager->rebuildTree();
-    openMenu (mine, 2, "Lead");
+    openMenu (mine, Kind::preset, "Lead");
     EXPECT_FALSE (describe (*dialogs.menu).joinIntoString ("\n").contains ("Copy To"));
 }
 
 TEST_F (PresetManagerMenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
 {
-    openMenu (mine, 2, "PadsX/c");
+    openMenu (mine, Kind::preset, "PadsX/c");
     juce::String error;
     ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
     dialogs.chooseMenuItem (1);
     EXPECT_EQ (currentPreset(), " / ") << "a stale target loads nothing";
     EXPECT_EQ (changes, 0);
-    EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << "the tree was rebuilt";
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Elsewhere"), nullptr) << "the tree was rebuilt";
     EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
                                   "moved, renamed or deleted meanwhile. Nothing was changed.");
 
-    openMenu (mine, 2, "Pads/Lead");
+    openMenu (mine, Kind::preset, "Pads/Lead");
     dialogs.chooseMenuItem (1);
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
     EXPECT_EQ (changes, 1);
@@ -106,7 +106,7 @@ TEST_F (PresetManagerMenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWas
 
     for (const auto& c : cases)
     {
-        openMenu (mine, 2, "PadsX/c");
+        openMenu (mine, Kind::preset, "PadsX/c");
         juce::String error;
         ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
         const auto mineBefore = bankfiles::fileBytes (userFile ("Mine.orv"));
@@ -122,7 +122,7 @@ TEST_F (PresetManagerMenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWas
         EXPECT_TRUE (dialogs.choosers.empty()) << c.entry;
         EXPECT_EQ (manager->renameEditor, nullptr) << c.entry;
         EXPECT_EQ (currentPreset(), " / ") << c.entry;
-        EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << c.entry << ": the tree shows what is there";
+        EXPECT_NE (itemNamed ("Mine", Kind::preset, "Elsewhere"), nullptr) << c.entry << ": the tree shows what is there";
 
         ASSERT_TRUE (banks().renamePreset (mine, 3, "PadsX/c", error)) << error;
         manager->rebuildTree();
@@ -134,20 +134,21 @@ TEST_F (PresetManagerMenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoThe
 {
     struct Case
     {
-        int bank, kind;
+        int bank;
+        Kind kind;
         const char* name;
         int menuId;
         const char* file;            // destination bank file
         juce::StringArray added;     // presets the file gains, in order
-        int selectedKind;
+        Kind selectedKind;
         const char* selected;
     };
     const Case cases[] = {
-        { mine, 2, "Pads/Lead", 3, "Mine.orv", names ({ "Pads/Lead 2" }), 2, "Pads/Lead 2" },
-        { mine, 1, "Pads", 3, "Mine.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), 1, "Pads 2" },
-        { factory, 2, "Leads/Soft/Pad", 100 + mine, "Mine.orv", names ({ "Leads/Soft/Pad" }), 2, "Leads/Soft/Pad" },
-        { mine, 1, "Pads/Sub", 100 + other, "Other.orv", names ({ "Pads/Sub/b" }), 1, "Pads/Sub" },
-        { mine, 1, "Pads", 100 + other, "Other.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), 1, "Pads 2" },
+        { mine, Kind::preset, "Pads/Lead", 3, "Mine.orv", names ({ "Pads/Lead 2" }), Kind::preset, "Pads/Lead 2" },
+        { mine, Kind::folder, "Pads", 3, "Mine.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), Kind::folder, "Pads 2" },
+        { factory, Kind::preset, "Leads/Soft/Pad", 100 + mine, "Mine.orv", names ({ "Leads/Soft/Pad" }), Kind::preset, "Leads/Soft/Pad" },
+        { mine, Kind::folder, "Pads/Sub", 100 + other, "Other.orv", names ({ "Pads/Sub/b" }), Kind::folder, "Pads/Sub" },
+        { mine, Kind::folder, "Pads", 100 + other, "Other.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), Kind::folder, "Pads 2" },
     };
 
     for (const auto& c : cases)
@@ -176,7 +177,7 @@ TEST_F (PresetManagerMenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWa
     const auto before = bankfiles::fileBytes (userFile ("Other.orv"));
     banktest::blockWritesTo (userFile ("Other.orv"));
 
-    openMenu (mine, 2, "Lead");
+    openMenu (mine, Kind::preset, "Lead");
     dialogs.chooseMenuItem (100 + other);
 
     ASSERT_EQ (dialogs.boxes.size(), 1u);
@@ -187,8 +188,9 @@ TEST_F (PresetManagerMenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWa
 
 TEST_F (PresetManagerMenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 {
-    struct Case { int bank, kind; const char* name; };
-    for (const auto& c : { Case { mine, 2, "Pads/Lead" }, Case { mine, 1, "Pads/Sub" }, Case { other, 0, "Other" } })
+    struct Case { int bank; Kind kind; const char* name; };
+    for (const auto& c : { Case { mine, Kind::preset, "Pads/Lead" }, Case { mine, Kind::folder, "Pads/Sub" },
+                           Case { other, Kind::bank, "Other" } })
     {
         openMenu (c.bank, c.kind, c.name);
         dialogs.chooseMenuItem (2);
@@ -198,17 +200,17 @@ TEST_F (PresetManagerMenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForIts
         manager->finishRename (false);
     }
 
-    openMenu (mine, 1, "Pads/Sub");
+    openMenu (mine, Kind::folder, "Pads/Sub");
     dialogs.chooseMenuItem (4);
     EXPECT_EQ (dialogs.lastBox(), "warning|Delete Folder|Delete folder \"Pads/Sub\" and the 1 preset(s) inside it?  "
                                   "This cannot be undone.");
 
-    openMenu (other, 0, "Other");
+    openMenu (other, Kind::bank, "Other");
     dialogs.chooseMenuItem (6);
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     EXPECT_EQ (dialogs.choosers.back().request.start.getFileName(), "Other.orv");
 
-    openMenu (mine, 0, "Mine");
+    openMenu (mine, Kind::bank, "Mine");
     dialogs.chooseMenuItem (5);
     EXPECT_TRUE (disk ("Mine.orv").folderNames.contains ("New Folder"));
 }
@@ -218,7 +220,8 @@ TEST_F (PresetManagerMenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCu
 {
     struct Case
     {
-        int bank, kind;              // selected item (kind -1: nothing selected)
+        int bank;                    // selected item (no kind: nothing selected)
+        std::optional<Kind> kind;
         const char* selected;
         const char* pathText;
         const char* file;
@@ -228,11 +231,11 @@ TEST_F (PresetManagerMenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCu
         const char* gainText;
     };
     const Case cases[] = {
-        { mine, 2, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4, 1.5f, "1.5" },
-        { factory, 2, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4, 2.0f, "2" },    // exists now: overwritten
-        { mine, 1, "Pads", "Pads/", "Mine.orv", "Pads", 5, -2.5f, "-2.5" },                 // the folder does not prefix it
-        { other, 0, "Other", "Keep", "Other.orv", "Keep", 0, 12.0f, "12" },                 // overwritten without a question
-        { -1, -1, "", " / Solo / ", "Mine.orv", "Solo", 6, -18.0f, "-18" },                 // nothing selected: lowest writable
+        { mine, Kind::preset, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4, 1.5f, "1.5" },
+        { factory, Kind::preset, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4, 2.0f, "2" },    // exists now: overwritten
+        { mine, Kind::folder, "Pads", "Pads/", "Mine.orv", "Pads", 5, -2.5f, "-2.5" },                 // the folder does not prefix it
+        { other, Kind::bank, "Other", "Keep", "Other.orv", "Keep", 0, 12.0f, "12" },                 // overwritten without a question
+        { -1, std::nullopt, "", " / Solo / ", "Mine.orv", "Solo", 6, -18.0f, "-18" },                 // nothing selected: lowest writable
     };
 
     for (const auto& c : cases)
@@ -308,17 +311,17 @@ TEST_F (PresetManagerMenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNoth
 TEST_F (PresetManagerMenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
 {
     search ("pads/lead");
-    select (mine, 2, "Pads/Lead");
+    select (mine, Kind::preset, "Pads/Lead");
     manager->newFolder();
 
     EXPECT_TRUE (disk ("Mine.orv").folderNames.contains ("Pads/New Folder"));
     EXPECT_TRUE (manager->searchBox.getText().isEmpty()) << "the new folder must be visible";
-    EXPECT_NE (itemNamed ("Mine", 1, "Pads/New Folder"), nullptr);
+    EXPECT_NE (itemNamed ("Mine", Kind::folder, "Pads/New Folder"), nullptr);
 
     viewtest::deliverPendingMessages();
     auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
     ASSERT_NE (selected, nullptr);
-    EXPECT_EQ (selected->getKind(), 1);
+    EXPECT_EQ (selected->getKind(), Kind::folder);
     EXPECT_EQ (selected->name, "Pads/New Folder");
     ASSERT_NE (manager->renamingItem, nullptr) << "the inline rename opens on it";
     EXPECT_EQ (manager->renamingItem->name, "Pads/New Folder");
@@ -327,9 +330,9 @@ TEST_F (PresetManagerMenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedFo
 
     // A taken name gets the next number; a read-only selection falls back to
     // the top of the first writable bank.
-    select (mine, 2, "Pads/Lead");
+    select (mine, Kind::preset, "Pads/Lead");
     manager->newFolder();
-    select (factory, 2, "Leads/Soft/Pad");
+    select (factory, Kind::preset, "Leads/Soft/Pad");
     manager->newFolder();
     viewtest::deliverPendingMessages();
     EXPECT_EQ (disk ("Mine.orv").folderNames, names ({ "Drums", "Pads/New Folder", "Pads/New Folder 2", "New Folder" }));
@@ -341,7 +344,7 @@ TEST_F (PresetManagerMenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAnd
     const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     search ("lead");
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->newFolder();
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
@@ -359,7 +362,7 @@ TEST_F (PresetManagerMenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDef
 
     // The default bank cannot be written: each operation says why in an "Error" box.
     banktest::blockWritesTo (defaultBank);
-    select (factory, 2, "Init");
+    select (factory, Kind::preset, "Init");
     manager->savePreset ("Fresh");
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Error|")) << dialogs.lastBox();
@@ -374,11 +377,11 @@ TEST_F (PresetManagerMenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDef
     // Once it can be written, New Folder with nothing selected makes it and
     // puts the folder at its top; Save into it makes the preset current.
     ASSERT_TRUE (bankfiles::tempFileFor (defaultBank).deleteRecursively());
-    select (factory, -1, {});
+    select (factory, std::nullopt, {});
     manager->newFolder();
     EXPECT_EQ (disk ("My_Presets.orv").folderNames, names ({ "New Folder" }));
 
-    select (factory, 2, "Init");
+    select (factory, Kind::preset, "Init");
     manager->savePreset ("Fresh");
     EXPECT_EQ (disk ("My_Presets.orv").presetNames, names ({ "Fresh" }));
     EXPECT_EQ (currentPreset(), "My Presets / Fresh");

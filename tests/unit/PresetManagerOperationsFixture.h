@@ -3,6 +3,7 @@
 #include "RecordingDialogs.h"
 #include "unit/BankEditingFixture.h"
 #include "support/ScopedEnvironment.h"
+#include <optional>
 
 // The manager over a read-only factory bank and two user banks, with its
 // boxes, menus and choosers in the test's hands. Deleted bank files go to a
@@ -37,16 +38,16 @@ struct ManagerOperations : PresetManagerTest
     juce::File userFile (const juce::String& name) const { return folders.userFolder().getChildFile (name); }
     bankfiles::DiskBank disk (const juce::String& fileName) const { return bankfiles::readDiskBank (userFile (fileName)); }
 
-    // Selects an item as a click would, or nothing for kind -1.
-    PmItem* select (int bank, int kind, const juce::String& name)
+    // Selects an item as a click would, or nothing without a kind.
+    PmItem* select (int bank, std::optional<Kind> kind, const juce::String& name)
     {
-        if (kind < 0)
+        if (! kind.has_value())
         {
             manager->tree.clearSelectedItems();
             return nullptr;
         }
-        auto* item = kind == 2 ? manager->selectPreset (bank, name)
-                   : kind == 1 ? static_cast<PmItem*> (manager->selectFolder (bank, name))
+        auto* item = kind == Kind::preset ? manager->selectPreset (bank, name)
+                   : kind == Kind::folder ? static_cast<PmItem*> (manager->selectFolder (bank, name))
                                : manager->findBankItem (bank);
         EXPECT_NE (item, nullptr) << "no item " << name;
         if (item != nullptr)

@@ -26,9 +26,9 @@ TEST_F (PresetManagerTest, PictureShowsBanksFoldersCurrentPresetAndSelection)
         const auto row = item->getItemPosition (true).translated (manager->tree.getX(), manager->tree.getY());
         return picture.getPixelAt (row.getX() + x, row.getY() + y);
     };
-    auto* current = itemNamed ("My Presets", 2, "Drums/Kick");
+    auto* current = itemNamed ("My Presets", Kind::preset, "Drums/Kick");
     auto* factoryBank = manager->findBankItem (bankIndex ("Factory"));
-    auto* snare = itemNamed ("My Presets", 2, "Drums/Snare");
+    auto* snare = itemNamed ("My Presets", Kind::preset, "Drums/Snare");
     ASSERT_NE (current, nullptr);
     ASSERT_NE (factoryBank, nullptr);
     ASSERT_NE (snare, nullptr);

@@ -15,7 +15,7 @@ constexpr int mine = ManagerOperations::mine, other = ManagerOperations::other;
 constexpr int loadId = 1, duplicateId = 3, deleteId = 4, exportId = 6, copyToFirstId = 100;
 
 // The rows of one bank file in a manager, whatever index the bank has now.
-PmItem* rowOf (PresetManagerComponent& manager, const juce::File& bankFile, int kind, const juce::String& name)
+PmItem* rowOf (PresetManagerComponent& manager, const juce::File& bankFile, Kind kind, const juce::String& name)
 {
     for (int row = 0; row < manager.tree.getNumRowsInTree(); ++row)
         if (auto* item = dynamic_cast<PmItem*> (manager.tree.getItemOnRow (row)))
@@ -55,7 +55,7 @@ struct PresetManagerTwoWindows : ManagerOperations
         SetUp();
     }
 
-    PmItem* row (const juce::String& fileName, int kind, const juce::String& name)
+    PmItem* row (const juce::String& fileName, Kind kind, const juce::String& name)
     {
         auto* item = rowOf (*manager, userFile (fileName), kind, name);
         EXPECT_NE (item, nullptr) << fileName << " " << name;
@@ -73,14 +73,14 @@ struct PresetManagerTwoWindows : ManagerOperations
 // the user closed still closed and the row the user selected still selected.
 TEST_F (PresetManagerTwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
 {
-    auto* padsX = itemNamed ("Mine", 1, "PadsX");
+    auto* padsX = itemNamed ("Mine", Kind::folder, "PadsX");
     ASSERT_NE (padsX, nullptr);
     padsX->setOpen (false);
-    select (mine, 2, "Pads/Sub/b");
+    select (mine, Kind::preset, "Pads/Sub/b");
     const auto before = rows();
 
     // The other window renames a preset.
-    auto* lead = rowOf (*second, userFile ("Mine.orv"), 2, "Pads/Lead");
+    auto* lead = rowOf (*second, userFile ("Mine.orv"), Kind::preset, "Pads/Lead");
     ASSERT_NE (lead, nullptr);
     second->beginRename (lead);
     second->renameEditor->setText ("Renamed", false);
@@ -89,9 +89,9 @@ TEST_F (PresetManagerTwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
     EXPECT_EQ (rows(), before) << "nothing changes until the message arrives";
 
     viewtest::deliverPendingMessages();
-    EXPECT_NE (itemNamed ("Mine", 2, "Pads/Renamed"), nullptr);
-    EXPECT_EQ (itemNamed ("Mine", 2, "Pads/Lead"), nullptr);
-    EXPECT_FALSE (itemNamed ("Mine", 1, "PadsX")->isOpen());
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Pads/Renamed"), nullptr);
+    EXPECT_EQ (itemNamed ("Mine", Kind::preset, "Pads/Lead"), nullptr);
+    EXPECT_FALSE (itemNamed ("Mine", Kind::folder, "PadsX")->isOpen());
     auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
     ASSERT_NE (selected, nullptr);
     EXPECT_EQ (selected->name, "Pads/Sub/b");
@@ -105,20 +105,20 @@ TEST_F (PresetManagerTwoWindows, EveryOpenManagerShowsWhatChangedElsewhere)
         EXPECT_TRUE (banks().addPreset (other, "From the host", values, error)) << error;
     });
     hostThread.join();
-    EXPECT_EQ (itemNamed ("Other", 2, "From the host"), nullptr);
+    EXPECT_EQ (itemNamed ("Other", Kind::preset, "From the host"), nullptr);
     viewtest::deliverPendingMessages();
-    EXPECT_NE (itemNamed ("Other", 2, "From the host"), nullptr);
+    EXPECT_NE (itemNamed ("Other", Kind::preset, "From the host"), nullptr);
 
     // An open rename keeps its row while the other window works; its end
     // brings the rows up to date.
-    manager->beginRename (itemNamed ("Mine", 2, "Lead"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Lead"));
     ASSERT_NE (manager->renameEditor, nullptr);
     juce::String error;
     ASSERT_TRUE (banks().deletePreset (mine, 3, error)) << error;   // PadsX/c
     viewtest::deliverPendingMessages();
     EXPECT_NE (manager->renameEditor, nullptr) << "the rename stays open";
     manager->finishRename (false);
-    EXPECT_EQ (itemNamed ("Mine", 1, "PadsX"), nullptr);
+    EXPECT_EQ (itemNamed ("Mine", Kind::folder, "PadsX"), nullptr);
 }
 
 // F5 in the other window reads a bank file another program wrote: this
@@ -131,7 +131,7 @@ TEST_F (PresetManagerTwoWindows, AnotherWindowsRescanIsShownHere)
 
     second->keyPressed (juce::KeyPress (juce::KeyPress::F5Key));
     viewtest::deliverPendingMessages();
-    EXPECT_NE (itemNamed ("Added", 2, "Added 0"), nullptr);
+    EXPECT_NE (itemNamed ("Added", Kind::preset, "Added 0"), nullptr);
 }
 
 //==============================================================================
@@ -221,7 +221,7 @@ TEST_F (PresetManagerTwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
     {
         SCOPED_TRACE (c.what);
         reopen();
-        auto* stale = itemNamed ("Mine", 2, c.rowName);
+        auto* stale = itemNamed ("Mine", Kind::preset, c.rowName);
         ASSERT_NE (stale, nullptr);
 
         juce::String error;
@@ -239,7 +239,7 @@ TEST_F (PresetManagerTwoWindows, StaleRowsActOnTheItemTheyShowOrOnNothing)
 // A stale export of a preset that is still there writes that preset.
 TEST_F (PresetManagerTwoWindows, AStaleRowExportsThePresetItShows)
 {
-    auto* stale = itemNamed ("Mine", 2, "Pads/Sub/b");
+    auto* stale = itemNamed ("Mine", Kind::preset, "Pads/Sub/b");
     ASSERT_NE (stale, nullptr);
     juce::String error;
     ASSERT_TRUE (banks().deletePreset (mine, 0, error)) << error;
@@ -267,7 +267,7 @@ TEST_F (PresetManagerTwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
     ASSERT_EQ (banks().findBankOfFile (copy), mine + 1);
     const auto copyBefore = fileBytes (copy);
 
-    auto* pads = row ("Mine.orv", 1, "Pads");
+    auto* pads = row ("Mine.orv", Kind::folder, "Pads");
     ASSERT_NE (pads, nullptr);
     pads->setSelected (true, true);
     manager->deleteSelected();
@@ -279,7 +279,7 @@ TEST_F (PresetManagerTwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
                                   "or read again meanwhile. Nothing was changed.");
 
     viewtest::deliverPendingMessages();
-    auto* copyPads = row ("Mine_copy.orv", 1, "Pads");
+    auto* copyPads = row ("Mine_copy.orv", Kind::folder, "Pads");
     ASSERT_NE (copyPads, nullptr);
     copyPads->setSelected (true, true);
     manager->deleteSelected();
@@ -316,22 +316,22 @@ TEST_F (PresetManagerTwoWindows, ExportWritesExactlyThePresetsChosen)
     struct Case
     {
         const char* what;
-        int kind;
+        Kind kind;
         const char* name;
         std::function<void (orv::SharedBanks&)> meanwhile;
         juce::StringArray written;   // nothing written when empty
         const char* box;
     };
     const Case cases[] = {
-        { "another preset deleted", 1, "Pads", [] (auto& b) { juce::String e; b.deletePreset (mine, 0, e); },
+        { "another preset deleted", Kind::folder, "Pads", [] (auto& b) { juce::String e; b.deletePreset (mine, 0, e); },
           names ({ "Pads/Lead", "Pads/Sub/b" }), "<no box>" },
-        { "a chosen preset deleted", 1, "Pads", [] (auto& b) { juce::String e; b.deletePreset (mine, 2, e); }, {},
+        { "a chosen preset deleted", Kind::folder, "Pads", [] (auto& b) { juce::String e; b.deletePreset (mine, 2, e); }, {},
           "warning|Export failed|Preset \"Pads/Sub/b\" is no longer in bank \"Mine\": it was moved, renamed or "
           "deleted meanwhile. Nothing was exported." },
-        { "a chosen preset renamed", 2, "PadsX/c", [] (auto& b) { juce::String e; b.renamePreset (mine, 3, "PadsX/d", e); }, {},
+        { "a chosen preset renamed", Kind::preset, "PadsX/c", [] (auto& b) { juce::String e; b.renamePreset (mine, 3, "PadsX/d", e); }, {},
           "warning|Export failed|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was moved, renamed or "
           "deleted meanwhile. Nothing was exported." },
-        { "the bank deleted", 0, "Other", [] (auto& b) { juce::String e; b.deleteBank (other, e); }, {},
+        { "the bank deleted", Kind::bank, "Other", [] (auto& b) { juce::String e; b.deleteBank (other, e); }, {},
           "warning|Export failed|Bank \"Other\" is no longer there: it was deleted, renamed or read again "
           "meanwhile. Nothing was exported." },
     };
@@ -340,7 +340,7 @@ TEST_F (PresetManagerTwoWindows, ExportWritesExactlyThePresetsChosen)
     {
         SCOPED_TRACE (c.what);
         reopen();
-        select (c.kind == 0 ? other : mine, c.kind, c.name);
+        select (c.kind == Kind::bank ? other : mine, c.kind, c.name);
         manager->exportSelected();
         ASSERT_EQ (dialogs.choosers.size(), 1u);
         c.meanwhile (banks());
@@ -374,7 +374,7 @@ TEST_F (PresetManagerTwoWindows, ExportSaysWhyAFileCannotBeReplacedBeforeAskingT
     for (const auto& c : cases)
     {
         const auto before = fileBytes (c.written);
-        select (mine, 2, "Lead");
+        select (mine, Kind::preset, "Lead");
         manager->exportSelected();
         dialogs.chooseFiles ({ c.chosen });
         ASSERT_FALSE (dialogs.boxes.empty());
@@ -398,7 +398,7 @@ TEST_F (PresetManagerTwoWindows, ADropOntoABankMadeReadOnlyIsRefusedAsReadOnly)
     const auto file = userFile ("Mine.orv");
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     const auto before = fileBytes (file);
-    auto* keep = itemNamed ("Other", 2, "Keep");
+    auto* keep = itemNamed ("Other", Kind::preset, "Keep");
     ASSERT_NE (keep, nullptr);
     const auto description = keep->getDragSourceDescription();
 
@@ -408,7 +408,7 @@ TEST_F (PresetManagerTwoWindows, ADropOntoABankMadeReadOnlyIsRefusedAsReadOnly)
     EXPECT_EQ (fileBytes (file), before);
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Keep", "Pads/Keep too" }));
 
-    EXPECT_FALSE (manager->isDropAllowed (mine, {}, itemNamed ("Other", 2, "Keep")->getDragSourceDescription()));
+    EXPECT_FALSE (manager->isDropAllowed (mine, {}, itemNamed ("Other", Kind::preset, "Keep")->getDragSourceDescription()));
     EXPECT_FALSE (manager->findBankItem (mine)->isEditable());
     EXPECT_EQ (fileBytes (file), before);
     struct stat info {};
@@ -444,7 +444,7 @@ TEST_F (PresetManagerTest, TheCurrentPresetFollowsTheItemThatMoved)
     };
     const auto renameFolder = [=] (const char* folder, const char* text)
     {
-        return [=] (PresetManagerTest& t) { renameItem (t, t.itemNamed ("Mine", 1, folder), text); };
+        return [=] (PresetManagerTest& t) { renameItem (t, t.itemNamed ("Mine", Kind::folder, folder), text); };
     };
     // Drags the row of the preset at an index (or a folder) onto a bank's folder.
     const auto dragPreset = [] (int presetIndex, const char* bank, const char* path)
@@ -460,7 +460,7 @@ TEST_F (PresetManagerTest, TheCurrentPresetFollowsTheItemThatMoved)
     {
         return [=] (PresetManagerTest& t)
         {
-            auto* item = t.itemNamed ("Mine", 1, folder);
+            auto* item = t.itemNamed ("Mine", Kind::folder, folder);
             ASSERT_NE (item, nullptr);
             t.manager->performDrop (t.bankIndex (bank), path, item->getDragSourceDescription());
         };

@@ -65,14 +65,14 @@ struct PresetManagerRenameDrag : PresetManagerTest
     // What dragging the row hands over.
     juce::var presetDescription (const juce::String& bank, const juce::String& name)
     {
-        auto* row = itemNamed (bank, 2, name);
+        auto* row = itemNamed (bank, Kind::preset, name);
         EXPECT_NE (row, nullptr) << name;
         return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
 
     juce::var folderDescription (const juce::String& bank, const juce::String& path)
     {
-        auto* row = itemNamed (bank, 1, path);
+        auto* row = itemNamed (bank, Kind::folder, path);
         EXPECT_NE (row, nullptr) << path;
         return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
@@ -239,8 +239,8 @@ TEST_F (PresetManagerRenameDrag, DropRule)
 TEST_F (PresetManagerRenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
 {
     auto* bank = manager->findBankItem (bankIndex ("Mine"));
-    auto* folder = itemNamed ("Mine", 1, "Pads");
-    auto* preset = itemNamed ("Mine", 2, "Pads/Warm");
+    auto* folder = itemNamed ("Mine", Kind::folder, "Pads");
+    auto* preset = itemNamed ("Mine", Kind::preset, "Pads/Warm");
     auto* factoryBank = manager->findBankItem (bankIndex ("Factory"));
     ASSERT_TRUE (bank != nullptr && folder != nullptr && preset != nullptr && factoryBank != nullptr);
 
@@ -337,7 +337,7 @@ TEST_F (PresetManagerRenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
 
         auto* item = selected();
         ASSERT_NE (item, nullptr);
-        EXPECT_EQ (item->getKind(), c.folder ? 1 : 2);
+        EXPECT_EQ (item->getKind(), c.folder ? Kind::folder : Kind::preset);
         EXPECT_EQ (item->bankIndex, bankIndex (c.selectedAfter.bank));
         EXPECT_EQ (item->name, juce::String (c.selectedAfter.preset));
     }
@@ -367,7 +367,7 @@ TEST_F (PresetManagerRenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
 TEST_F (PresetManagerRenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 {
     // The tree's insert position is ignored, whatever it is.
-    auto* keys = itemNamed ("Mine", 1, "Keys");
+    auto* keys = itemNamed ("Mine", Kind::folder, "Keys");
     ASSERT_NE (keys, nullptr);
     const ScopedModifiers noModifiers (noKeys);
     keys->itemDropped (juce::DragAndDropTarget::SourceDetails (presetDescription ("Other", "Bass"), &manager->tree, {}), 0);
@@ -396,7 +396,7 @@ TEST_F (PresetManagerRenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     EXPECT_GE (banks().findPreset (bankIndex ("Mine"), "Pads/Warm"), 0);
     expectCurrent ({ "Mine", "Pads/Warm" });          // it never left
     EXPECT_EQ (changes, 1);
-    EXPECT_NE (itemNamed ("Mine", 2, "Pads/Warm"), nullptr);
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Pads/Warm"), nullptr);
     EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 
     manager->performDrop (bankIndex ("Other"), "", folderDescription ("Mine", "Pads"));
@@ -421,7 +421,7 @@ TEST_F (PresetManagerRenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBot
 //==============================================================================
 TEST_F (PresetManagerRenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
 {
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     ASSERT_NE (lead, nullptr);
     manager->beginRename (lead);
 
@@ -446,7 +446,7 @@ TEST_F (PresetManagerRenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
 
     // Opening another closes the first without applying it.
     editor->setText ("Changed", false);
-    auto* glass = itemNamed ("Mine", 2, "Pads/Soft/Glass");
+    auto* glass = itemNamed ("Mine", Kind::preset, "Pads/Soft/Glass");
     manager->beginRename (glass);
     EXPECT_EQ (manager->renamingItem, glass);
     EXPECT_EQ (manager->renameEditor->getText(), "Glass");
@@ -459,13 +459,13 @@ TEST_F (PresetManagerRenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
 {
     manager->setSize (132, 600);                             // a tree 120 wide
     ASSERT_EQ (manager->tree.getWidth(), 120);
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     manager->beginRename (lead);
     EXPECT_EQ (manager->renameEditor->getBounds(), juce::Rectangle<int> (50, lead->getItemPosition (true).getY(), 90, 20));
 
     manager->setSize (560, 220);
     viewtest::deliverPendingMessages();
-    auto* bass = itemNamed ("Other", 2, "Bass");
+    auto* bass = itemNamed ("Other", Kind::preset, "Bass");
     manager->beginRename (bass);                             // scrolled into view first
     const auto scroll = manager->tree.getViewport()->getViewPositionY();
     EXPECT_GT (scroll, 0);
@@ -478,7 +478,7 @@ TEST_F (PresetManagerRenameDrag, NothingOpensForReadOnlyOrMissingItems)
 {
     manager->beginRename (nullptr);
     EXPECT_EQ (manager->renameEditor, nullptr);
-    for (auto* item : { static_cast<PmItem*> (itemNamed ("Factory", 2, "Init")), itemNamed ("Factory", 1, "Mastering"),
+    for (auto* item : { static_cast<PmItem*> (itemNamed ("Factory", Kind::preset, "Init")), itemNamed ("Factory", Kind::folder, "Mastering"),
                         manager->findBankItem (bankIndex ("Factory")) })
     {
         manager->beginRename (item);
@@ -486,17 +486,16 @@ TEST_F (PresetManagerRenameDrag, NothingOpensForReadOnlyOrMissingItems)
     }
 
     // F2 opens the selected item only.
-    itemNamed ("Factory", 2, "Init")->setSelected (true, true);
+    itemNamed ("Factory", Kind::preset, "Init")->setSelected (true, true);
     EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
     EXPECT_EQ (manager->renameEditor, nullptr);
-    itemNamed ("Mine", 2, "Lead")->setSelected (true, true);
+    itemNamed ("Mine", Kind::preset, "Lead")->setSelected (true, true);
     EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
     EXPECT_NE (manager->renameEditor, nullptr);
 }
 
 TEST_F (PresetManagerRenameDrag, RenamingPresetsFoldersAndBanks)
 {
-    enum Kind { bank = 0, folder = 1, preset = 2 };
     enum Close { returnKey, escapeKey, focusLost };
     struct Case
     {
@@ -513,32 +512,32 @@ TEST_F (PresetManagerRenameDrag, RenamingPresetsFoldersAndBanks)
 
     const auto mine0 = names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" });
     const Case cases[] = {
-        { "a \"/\" typed becomes \"-\" in the same folder", preset, "Pads/Warm", "A/B", returnKey,
+        { "a \"/\" typed becomes \"-\" in the same folder", Kind::preset, "Pads/Warm", "A/B", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/A-B" },
           names ({ "Lead", "Pads/A-B", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "a taken name becomes the first free one", preset, "Pads/Warm", "Bass", returnKey,
+        { "a taken name becomes the first free one", Kind::preset, "Pads/Warm", "Bass", returnKey,
           { "Other", "Bass" }, { "Other", "Bass" },
           names ({ "Lead", "Pads/Bass 2", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "white space trimmed; a click elsewhere commits", preset, "Lead", "  Solo ", focusLost,
+        { "white space trimmed; a click elsewhere commits", Kind::preset, "Lead", "  Solo ", focusLost,
           { "Mine", "Lead" }, { "Mine", "Solo" },
           names ({ "Solo", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "Escape discards", preset, "Lead", "Solo", escapeKey,
+        { "Escape discards", Kind::preset, "Lead", "Solo", escapeKey,
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
-        { "empty text changes nothing", preset, "Lead", "   ", returnKey,
+        { "empty text changes nothing", Kind::preset, "Lead", "   ", returnKey,
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
-        { "the same name changes nothing", preset, "Pads/Warm", "Warm", returnKey,
+        { "the same name changes nothing", Kind::preset, "Pads/Warm", "Warm", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" }, mine0, "Mine", false },
-        { "a bank's own name changes nothing", bank, "Mine", " Mine ", returnKey,
+        { "a bank's own name changes nothing", Kind::bank, "Mine", " Mine ", returnKey,
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
-        { "a folder rename moves the current preset", folder, "Pads", "Synths", returnKey,
+        { "a folder rename moves the current preset", Kind::folder, "Pads", "Synths", returnKey,
           { "Mine", "Pads/Soft/Glass" }, { "Mine", "Synths/Soft/Glass" },
           names ({ "Lead", "Synths/Warm", "Synths/Soft/Glass", "Synths/Bass" }), "Mine", true },
-        { "a sub-folder keeps its parent; a taken path is made unique", folder, "Pads/Soft", "Warm", returnKey,
+        { "a sub-folder keeps its parent; a taken path is made unique", Kind::folder, "Pads/Soft", "Warm", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" },
           names ({ "Lead", "Pads/Warm", "Pads/Warm 2/Glass", "Pads/Bass" }), "Mine", true },
-        { "a bank renamed to a taken name; the current preset follows", bank, "Mine", "Other", returnKey,
+        { "a bank renamed to a taken name; the current preset follows", Kind::bank, "Mine", "Other", returnKey,
           { "Mine", "Pads/Bass" }, { "Other 2", "Pads/Bass" }, mine0, "Other 2", true },
-        { "another bank's current preset stays", bank, "Mine", "Mine Too", returnKey,
+        { "another bank's current preset stays", Kind::bank, "Mine", "Mine Too", returnKey,
           { "Other", "Lead" }, { "Other", "Lead" }, mine0, "Mine Too", true },
     };
 
@@ -549,7 +548,7 @@ TEST_F (PresetManagerRenameDrag, RenamingPresetsFoldersAndBanks)
         setCurrent (c.currentBefore);
         const auto before = fileBytes (mineFile());
 
-        auto* item = c.kind == bank ? manager->findBankItem (bankIndex (c.item)) : itemNamed ("Mine", c.kind, c.item);
+        auto* item = c.kind == Kind::bank ? manager->findBankItem (bankIndex (c.item)) : itemNamed ("Mine", c.kind, c.item);
         ASSERT_NE (item, nullptr);
         manager->beginRename (item);
         ASSERT_NE (manager->renameEditor, nullptr);
@@ -583,7 +582,7 @@ TEST_F (PresetManagerRenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsT
     {
         SCOPED_TRACE (opened == byF2 ? "F2" : "menu");
         reopen();
-        auto* lead = itemNamed ("Mine", 2, "Lead");
+        auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
         ASSERT_NE (lead, nullptr);
         lead->setSelected (true, true);
         lead->handleClick (viewtest::mouseEvent (manager->tree, {}, viewtest::leftButton), 5000);
@@ -616,23 +615,23 @@ TEST_F (PresetManagerRenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsT
 
 TEST_F (PresetManagerRenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
 {
-    manager->beginRename (itemNamed ("Mine", 2, "Pads/Warm"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Pads/Warm"));
     manager->renameEditor->setText ("Cold", false);
     manager->finishRename (true);
     ASSERT_NE (selected(), nullptr);
     EXPECT_EQ (selected()->name, "Pads/Cold");
 
-    manager->beginRename (itemNamed ("Mine", 1, "Pads/Soft"));
+    manager->beginRename (itemNamed ("Mine", Kind::folder, "Pads/Soft"));
     manager->renameEditor->setText ("Hard", false);
     manager->finishRename (true);
     ASSERT_NE (selected(), nullptr);
-    EXPECT_EQ (selected()->getKind(), 1);
+    EXPECT_EQ (selected()->getKind(), Kind::folder);
     EXPECT_EQ (selected()->name, "Pads/Hard");
 }
 
 TEST_F (PresetManagerRenameDrag, SeveralPostedClosesApplyOnce)
 {
-    manager->beginRename (itemNamed ("Mine", 2, "Lead"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Lead"));
     auto& editor = *manager->renameEditor;
     editor.setText ("Solo", false);
     editor.onReturnKey();
@@ -642,11 +641,11 @@ TEST_F (PresetManagerRenameDrag, SeveralPostedClosesApplyOnce)
     EXPECT_EQ (changes, 1);
 
     // A rebuild and the destruction close an open editor without applying it.
-    manager->beginRename (itemNamed ("Mine", 2, "Solo"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Solo"));
     manager->renameEditor->setText ("Gone", false);
     manager->rebuildTree();
     EXPECT_EQ (manager->renameEditor, nullptr);
-    manager->beginRename (itemNamed ("Mine", 2, "Solo"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Solo"));
     manager->renameEditor->setText ("Gone", false);
     manager->renameEditor->onReturnKey();                   // posted, then the component goes
     manager.reset();
@@ -659,12 +658,12 @@ TEST_F (PresetManagerRenameDrag, AFailedRenameKeepsTheFile)
     const auto before = fileBytes (mineFile());
     banktest::blockWritesTo (mineFile());
 
-    struct Case { const char* what; int kind; const char* item; };
-    const Case cases[] = { { "preset", 2, "Lead" }, { "folder", 1, "Pads" }, { "bank", 0, "Mine" } };
+    struct Case { const char* what; Kind kind; const char* item; };
+    const Case cases[] = { { "preset", Kind::preset, "Lead" }, { "folder", Kind::folder, "Pads" }, { "bank", Kind::bank, "Mine" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto* item = c.kind == 0 ? manager->findBankItem (bankIndex ("Mine")) : itemNamed ("Mine", c.kind, c.item);
+        auto* item = c.kind == Kind::bank ? manager->findBankItem (bankIndex ("Mine")) : itemNamed ("Mine", c.kind, c.item);
         ASSERT_NE (item, nullptr);
         manager->beginRename (item);
         manager->renameEditor->setText ("Renamed", false);
@@ -679,7 +678,7 @@ TEST_F (PresetManagerRenameDrag, AFailedRenameKeepsTheFile)
 //==============================================================================
 TEST_F (PresetManagerRenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag)
 {
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     lead->setSelected (true, true);
     manager->pendingRenameItem = lead;
     manager->startTimer (350);
@@ -689,7 +688,7 @@ TEST_F (PresetManagerRenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelected
     EXPECT_EQ (manager->renamingItem, lead);
 
     manager->finishRename (false);
-    auto* bass = itemNamed ("Mine", 2, "Pads/Bass");
+    auto* bass = itemNamed ("Mine", Kind::preset, "Pads/Bass");
     manager->pendingRenameItem = bass;                   // armed, but no longer selected
     manager->timerCallback();
     EXPECT_EQ (manager->renameEditor, nullptr);
@@ -736,7 +735,7 @@ struct PresetManagerRenameDragOnScreen : PresetManagerRenameDrag
 
 TEST_F (PresetManagerRenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
 {
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     ASSERT_NE (lead, nullptr);
     const auto before = fileBytes (mineFile());
     const auto row = lead->getItemPosition (true).withHeight (lead->getItemHeight()).getCentre();

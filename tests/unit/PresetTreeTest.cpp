@@ -95,21 +95,77 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
     EXPECT_EQ (manager->pathEditor.getText(), "A//B");
 }
 
+// Each kind of row: what it shows and the unique name by which a rebuild
+// finds it again.
+TEST_F (PresetManagerFilteredTree, RowsOfEachKind)
+{
+    const auto mine = juce::String (bankIndex ("Mine"));
+    struct Case { Kind kind; const char* name; const char* shown; juce::String uniqueName; };
+    const Case cases[] = {
+        { Kind::bank, "Mine", "Mine", "bank_" + mine + "_Mine" },
+        { Kind::folder, "Drums", "Drums", "folder_" + mine + "_Drums" },
+        { Kind::preset, "Drums/Kick 01", "Kick 01", "preset_" + mine + "_Drums/Kick 01" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* row = itemNamed ("Mine", c.kind, c.name);
+        ASSERT_NE (row, nullptr) << c.name;
+        EXPECT_EQ (row->getName(), c.shown);
+        EXPECT_EQ (row->getUniqueName(), c.uniqueName);
+    }
+}
+
 TEST (PresetManagerPaths, ParentAndLeaf)
 {
-    struct Case { const char* path; const char* parent; const char* leaf; };
+    struct Case { const char* path; const char* parent; const char* leaf; const char* prefix; };
     const Case cases[] = {
-        { "Keys/Soft/Warm", "Keys/Soft", "Warm" },
-        { "Warm", "", "Warm" },
-        { "", "", "" },
-        { "/Lead", "", "Lead" },
-        { "Pads/", "Pads", "" },
+        { "Keys/Soft/Warm", "Keys/Soft", "Warm", "Keys/Soft/" },
+        { "Warm", "", "Warm", "" },
+        { "", "", "", "" },
+        { "/Lead", "", "Lead", "/" },
+        { "Pads/", "Pads", "", "Pads/" },
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ (parentPathOf (c.path), c.parent) << c.path;
         EXPECT_EQ (leafNameOf (c.path), c.leaf) << c.path;
+        EXPECT_EQ (parentPrefixOf (c.path), c.prefix) << c.path;
+        EXPECT_EQ (joinPath (c.parent, c.leaf), c.parent[0] == 0 ? c.leaf : c.path) << c.path;
     }
+}
+
+TEST (PresetManagerPaths, InsideAFolderAndMovedToAnother)
+{
+    struct Case { const char* name; const char* folder; const char* movedToKeys; };   // null: not inside
+    const Case cases[] = {
+        { "Pads/A", "Pads", "Keys/A" },
+        { "Pads/Soft/B", "Pads", "Keys/Soft/B" },
+        { "Pads", "Pads", nullptr },
+        { "PadsX/c", "Pads", nullptr },
+        { "Pad", "Pads", nullptr },
+        { "pads/A", "Pads", nullptr },
+        { "/Lead", "", "Keys/Lead" },
+        { "Lead", "", nullptr },
+        { "P\xc3\xa4" "ds/\xc3\xa9/A", "P\xc3\xa4" "ds", "Keys/\xc3\xa9/A" },   // lengths in characters, not bytes
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name), folder = juce::String::fromUTF8 (c.folder);
+        EXPECT_EQ (isInsideFolder (name, folder), c.movedToKeys != nullptr) << c.name << " in " << c.folder;
+        if (c.movedToKeys != nullptr)
+        {
+            EXPECT_EQ (movedToFolder (name, folder, "Keys"), juce::String::fromUTF8 (c.movedToKeys)) << c.name;
+        }
+    }
+}
+
+TEST (PresetManagerPaths, TypedPathsAreMadeTidy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Leads / / Bright", "Leads/Bright" }, { " Pads/ ", "Pads" }, { "/ /", "" }, { "A//B", "A/B" }, { "Init", "Init" },
+    };
+    for (const auto& [typed, tidy] : cases)
+        EXPECT_EQ (normalisePresetPath (typed), tidy) << typed;
 }
 
 //==============================================================================
@@ -124,8 +180,8 @@ struct PresetManagerClickedTree : PresetManagerTest
         bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
         open();
-        user = itemNamed ("Mine", 2, "Lead");
-        factory = itemNamed ("Factory", 2, "Init");
+        user = itemNamed ("Mine", Kind::preset, "Lead");
+        factory = itemNamed ("Factory", Kind::preset, "Init");
         ASSERT_NE (user, nullptr);
         ASSERT_NE (factory, nullptr);
     }
@@ -141,7 +197,7 @@ struct PresetManagerClickedTree : PresetManagerTest
     bool armed (PmItem* item) const
     {
         return manager->pendingRenameItem == item && manager->isTimerRunning()
-               && manager->getTimerInterval() == PmItem::getSlowClickRenameDelay();
+               && manager->getTimerInterval() == PresetManagerComponent::getSlowClickRenameDelay();
     }
 
     bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
@@ -166,7 +222,7 @@ TEST_F (PresetManagerClickedTree, ASlowSecondClickArmsTheRenameTimer)
     for (const auto& c : cases)
     {
         manager->rebuildTree();
-        auto* item = itemNamed ("Mine", 2, "Lead");
+        auto* item = itemNamed ("Mine", Kind::preset, "Lead");
         ASSERT_TRUE (idle());
         clickTwice (*item, c.first, c.gap);
         EXPECT_EQ (armed (item), c.arms) << c.first << " + " << c.gap;
@@ -180,8 +236,8 @@ TEST_F (PresetManagerClickedTree, ASlowSecondClickArmsTheRenameTimer)
 
     // The rebuilds above replaced the items the fixture found.
     manager->rebuildTree();
-    user = itemNamed ("Mine", 2, "Lead");
-    factory = itemNamed ("Factory", 2, "Init");
+    user = itemNamed ("Mine", Kind::preset, "Lead");
+    factory = itemNamed ("Factory", Kind::preset, "Init");
     ASSERT_TRUE (user != nullptr && factory != nullptr);
 
     clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
@@ -202,8 +258,8 @@ TEST (PresetManagerSlowClick, TheRenameWaitsUntilTheClickCanNoLongerBeADoubleCli
     for (const int doubleClickTime : { frameworkDefault, 100, 700 })
     {
         juce::MouseEvent::setDoubleClickTimeout (doubleClickTime);
-        EXPECT_GT (PmItem::getSlowClickRenameDelay(), doubleClickTime);
-        EXPECT_GE (PmItem::getSlowClickRenameDelay(), 350);
+        EXPECT_GT (PresetManagerComponent::getSlowClickRenameDelay(), doubleClickTime);
+        EXPECT_GE (PresetManagerComponent::getSlowClickRenameDelay(), 350);
     }
     juce::MouseEvent::setDoubleClickTimeout (frameworkDefault);
 }
@@ -342,7 +398,7 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     open();
 
     const auto b = bankIndex ("Many");
-    itemNamed ("Many", 1, "Short")->setOpen (false);
+    itemNamed ("Many", Kind::folder, "Short")->setOpen (false);
     ASSERT_NE (manager->selectPreset (b, "Long/40"), nullptr);
     manager->tree.getViewport()->setViewPosition (0, 300);
     viewtest::deliverPendingMessages();                  // the tree has done all it had queued
@@ -360,7 +416,7 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     search ("Long");
     EXPECT_EQ (rows().size(), 62);
     search ("");
-    EXPECT_TRUE (itemNamed ("Many", 1, "Short")->isOpen());
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "Short")->isOpen());
     EXPECT_EQ (rows().size(), 64);
 }
 
@@ -380,7 +436,7 @@ struct PresetManagerScrolledTree : PresetManagerTest
         writeUserBank ("Many.orv", "Many", many);
         open();
 
-        itemNamed ("Many", 1, "First")->setOpen (false);
+        itemNamed ("Many", Kind::folder, "First")->setOpen (false);
         viewtest::deliverPendingMessages();
         ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "Second/40"), nullptr);
         manager->tree.getViewport()->setViewPosition (0, 500);
@@ -452,14 +508,14 @@ TEST_F (PresetManagerScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoV
     EXPECT_TRUE (onScreen (*item));
     viewtest::deliverPendingMessages();
     EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
-    EXPECT_FALSE (itemNamed ("Many", 1, "First")->isOpen());
+    EXPECT_FALSE (itemNamed ("Many", Kind::folder, "First")->isOpen());
 
     // A selected preset inside a closed folder is shown: its folder opens.
     manager->rebuildTree();
     item = manager->selectPreset (bankIndex ("Many"), "First/20");
     ASSERT_NE (item, nullptr);
     viewtest::deliverPendingMessages();
-    EXPECT_TRUE (itemNamed ("Many", 1, "First")->isOpen());
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "First")->isOpen());
     EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
 }
 
@@ -468,7 +524,7 @@ TEST_F (PresetManagerScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoV
 TEST_F (PresetManagerScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
 {
     ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
-    itemNamed ("Many", 1, "First")->setOpen (false);
+    itemNamed ("Many", Kind::folder, "First")->setOpen (false);
     viewtest::deliverPendingMessages();
     const auto shown = rows();
 

@@ -19,13 +19,37 @@ protected:
     void SetUp() override
     {
         Banks::SetUp();
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
         ASSERT_EQ (banks.banks.size(), 1);
     }
 
     juce::File bankFile() const { return user.getChildFile ("Shared.orv"); }
+
+    // The bank as each test starts with it, read by the collection.
+    void writeSharedBank()
+    {
+        writeBankFile (bankFile(), "Shared",
+                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
+        scan();
+    }
+
+    // Another program puts a file with other values (P0=old0, P1=old1) in the
+    // bank's place: renaming a copy over it (a new file) or writing into the
+    // bank's own file (the same inode).
+    struct Replacement { const char* what; std::function<void()> replace; };
+    std::vector<Replacement> replacementsFromOutside()
+    {
+        const auto backup = dir.file ("backup.orv");
+        writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
+
+        return {
+            { "renamed over", [this, backup] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
+                                               ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
+            { "written into", [this, backup] { juce::FileOutputStream out (bankFile());
+                                               ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+                                               out << fileBytes (backup); } },
+        };
+    }
 
     static juce::StringPairArray value (const juce::String& a) { return toPairs ({ { "a", a } }); }
 
@@ -86,9 +110,7 @@ TEST_F (BanksChangedOnDisk, EditsOfTwoProcessesAreBothKept)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
 
         orv::SharedBanks other;
         other.publicKey = banks.publicKey;
@@ -138,8 +160,7 @@ TEST_F (BanksChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
     EXPECT_TRUE (banks.getPresetParams (0, 2).isVoid()) << "preset_002 now holds Q";
 
     // Only added to: the presets are where they were.
-    writeBankFile (bankFile(), "Shared", { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-    scan();
+    writeSharedBank();
     other.rescan (factory, user);
     ASSERT_TRUE (other.addPreset (0, "Q", value ("q"), error)) << error;
     EXPECT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
@@ -148,26 +169,10 @@ TEST_F (BanksChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
 
 TEST_F (BanksChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 {
-    // A backup with other values, copied back by renaming it over the bank
-    // (a new file) or by writing into the bank's own file (same inode).
-    const auto backup = dir.file ("backup.orv");
-    writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
-
-    struct Case { const char* what; std::function<void()> replace; };
-    const Case cases[] {
-        { "renamed over", [&] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
-                                ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
-        { "written into", [&] { juce::FileOutputStream out (bankFile());
-                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-                                out << fileBytes (backup); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : replacementsFromOutside())
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
         c.replace();
 
         juce::String error;
@@ -179,6 +184,38 @@ TEST_F (BanksChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
         ASSERT_TRUE (banks.createFolder (0, "New", error)) << error;
         EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" }));
         EXPECT_EQ (readDiskBank (bankFile()).folderNames, juce::StringArray ({ "New" }));
+    }
+}
+
+// Another program puts its own version of the bank in place after a save
+// has looked at the file and read the presets from it, just before the save
+// writes: the save is refused, and the other program's file stays.
+TEST_F (BanksChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
+{
+    for (const auto& c : replacementsFromOutside())
+    {
+        SCOPED_TRACE (c.what);
+        writeSharedBank();
+
+        int writes = 0;
+        banks.beforeBankFileWritten = [&] (const PresetBank& bank)
+        {
+            ASSERT_EQ (bank.file, bankFile());
+            for (const auto& preset : bank.presetCache)
+                ASSERT_TRUE (preset.isObject()) << "every preset is read before the write";
+            if (writes++ == 0)
+                c.replace();
+        };
+
+        juce::String error;
+        EXPECT_FALSE (banks.addPreset (0, "New", value ("n"), error));
+        EXPECT_EQ (error, changedMessage ("Shared"));
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" })) << "the file is left as it was put there";
+        EXPECT_EQ (presetNames (0), juce::StringArray ({ "P0", "P1" }));
+
+        ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "New=n" }));
+        banks.beforeBankFileWritten = nullptr;
     }
 }
 
