@@ -74,6 +74,30 @@ static void BM_ScanUserFolder100Banks100Presets (benchmark::State& state)
 }
 BENCHMARK (BM_ScanUserFolder100Banks100Presets)->Unit (benchmark::kMillisecond);
 
+// F5 over the same folder: every file's identity is looked at, and only the
+// one bank file another program rewrote meanwhile is read again.
+static void BM_RefreshOneOf100BanksChanged (benchmark::State& state)
+{
+    BenchFolder dir;
+    orv::SharedBanks writer;
+    for (int b = 0; b < 100; ++b)
+        writeBank (writer, dir.folder.getChildFile ("Bank " + juce::String (b) + ".orv"), 100);
+
+    orv::SharedBanks banks;
+    banks.rescan (juce::File(), dir.folder);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        writeBank (writer, dir.folder.getChildFile ("Bank 50.orv"), 100);
+        state.ResumeTiming();
+
+        banks.refresh();
+        if (banks.banks.size() != 100)
+            state.SkipWithError ("refresh lost banks");
+    }
+}
+BENCHMARK (BM_RefreshOneOf100BanksChanged)->Unit (benchmark::kMillisecond);
+
 static void BM_SaveBank1000Presets (benchmark::State& state)
 {
     BenchFolder dir;

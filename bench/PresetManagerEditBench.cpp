@@ -44,7 +44,11 @@ void BM_ManagerMovePresetBetweenBanks (benchmark::State& state)
     for (auto _ : state)
     {
         const int target = banks[1 - from];
-        manager.performDrop (target, "Folder 0", makePresetDragDescription (banks[from], presetIndex));
+        const auto& collection = library.processor.getBanks();
+        manager.performDrop (target, "Folder 0",
+                             makePresetDragDescription (banks[from], presetIndex, collection.getBankFile (banks[from]),
+                                                        collection.getPresetId (banks[from], presetIndex),
+                                                        collection.getPresetName (banks[from], presetIndex)));
         presetIndex = library.processor.getBanks().getNumPresets (target) - 1;
         from = 1 - from;
     }

@@ -31,13 +31,12 @@ void BM_ManagerDeletePreset (benchmark::State& state)
 {
     EditedLibrary library;
     auto& manager = library.manager;
-    auto& banks = library.processor.getBanks();
     int n = 0;
 
     for (auto _ : state)
     {
         const int bank = library.first + n++ % 100;
-        manager.deletePresetConfirmed (1, bank, 0, banks.getPresetName (bank, 0));
+        manager.deletePresetConfirmed (1, manager.targetAt (PmItem::Kind::preset, bank, 0, {}));
     }
 }
 BENCHMARK (BM_ManagerDeletePreset)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "browser/PresetBar.h"
 #include "browser/PresetMenu.h"
+#include <string_view>
 
 namespace orv
 {
@@ -8,8 +9,24 @@ juce::String makePresetLabel (const juce::String& presetName, bool modified)
     if (presetName.isEmpty())
         return "(no preset)";
 
-    const auto leaf = presetName.fromLastOccurrenceOf ("/", false, false);
-    return modified ? leaf + " *" : leaf;
+    // A name from a bank file or a saved state may be of any length, and the
+    // face measures and lays out its whole text on every paint and scroll
+    // step: a long leaf name shows its start. The leaf is found from the end
+    // of the text, so a long name costs a pass over it and no copy.
+    const std::string_view name (presetName.toRawUTF8());
+    const auto slash = name.rfind ('/');
+    const juce::CharPointer_UTF8 leafStart (name.data() + (slash == std::string_view::npos ? 0 : slash + 1));
+    auto leafEnd = leafStart;
+
+    for (int i = 0; i < maxLabelLeafLength && ! leafEnd.isEmpty(); ++i)
+        ++leafEnd;
+
+    juce::String label (leafStart, leafEnd);
+
+    if (! leafEnd.isEmpty())
+        label << "...";
+
+    return modified ? label + " *" : label;
 }
 
 PresetBar::PresetBar (ApvtsPresetHost& presetHost)
@@ -40,9 +57,20 @@ std::unique_ptr<SampleBrowserWidget> PresetBar::createWidget()
 void PresetBar::refresh()
 {
     const bool modified = host.dirty.load();
-    const auto label = makePresetLabel (host.getCurrentPresetName(), modified);
+    const auto name = host.getCurrentPresetName();
 
-    if (widget != nullptr && label != lastLabel)
+    // The host hands out the same text for as long as its name stays: the
+    // label, a pass over a name that a bank file may make megabytes long, is
+    // made again only when the text or the mark changed.
+    if (widget == nullptr
+        || (lastLabel.isNotEmpty() && name.getCharPointer() == labelledName.getCharPointer() && modified == labelledModified))
+        return;
+
+    labelledName = name;
+    labelledModified = modified;
+    const auto label = makePresetLabel (name, modified);
+
+    if (label != lastLabel)
     {
         lastLabel = label;
         widget->setText (label);

@@ -7,7 +7,9 @@
 namespace orv
 {
 // The current preset's label: the preset's own name (after its folder path),
+// its first maxLabelLeafLength characters and "..." when it is longer, then
 // " *" once it was modified; "(no preset)" when none is current.
+inline constexpr int maxLabelLeafLength = 128;
 juce::String makePresetLabel (const juce::String& presetName, bool modified);
 
 // The logic of the editor's preset selector: makes the selector face, keeps
@@ -38,6 +40,8 @@ private:
     juce::Component::SafePointer<SampleBrowserWidget> widget;
     std::unique_ptr<::PresetManagerWindow> managerWindow;   // made on first use, kept until the bar goes
     juce::String lastLabel;
+    juce::String labelledName;      // the host's text that lastLabel was made from
+    bool labelledModified = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };

@@ -1,12 +1,15 @@
 #pragma once
+#include "browser/PmItem.h"
+#include "browser/PresetNameSearch.h"
+#include "browser/PresetTreeView.h"
 #include "presets/PresetHost.h"
+#include "presets/PresetPaths.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-class PmItem;
 class PmFolderItem;
 
 // The manager's fixed palette. It sets no look-and-feel of its own: these
@@ -33,34 +36,65 @@ namespace PmColours
 // default font: the tree rows and the rename editor draw with it.
 juce::Font getPresetManagerFont();
 
-// Path helpers ("/" between folder levels): the text before / after the last
-// "/"; no "/" gives an empty parent and the whole path as leaf.
-juce::String parentPathOf (const juce::String& path);
-juce::String leafNameOf (const juce::String& path);
+// What a manager operation acts on, taken from a row (or a drag, a menu, a
+// box) when the user chose it and found again when the operation acts: the
+// bank by its file, a folder by its path in that bank, a preset by its
+// identity (PresetItem::id). One that is gone, or no longer carries the name
+// the user saw, is not acted on: the banks may have changed meanwhile in this
+// window or another instance's.
+struct PmTarget
+{
+    PmItem::Kind kind = PmItem::Kind::bank;
+    juce::File bankFile;
+    juce::String bankName;         // the bank's display name when chosen
+    juce::String name;             // bank: display name; folder: path; preset: full name
+    juce::uint64 presetId = 0;     // presets only
+    int bankIndex = -1;            // where the target was found last
+    int presetIndex = -1;
+};
 
-// A dragged folder or preset, as read back from its drag description.
+// What an export writes, taken when the user chose Export: the bank and each
+// of its presets as targets, so that the file holds exactly those presets.
+struct PmExport
+{
+    PmTarget bank;
+    std::vector<PmTarget> presets;
+    juce::String namePrefix, newBankName;
+};
+
+// A dragged folder or preset, as read back from its drag description: where
+// it was when the drag began and the identity that finds it again.
 struct PmDragInfo
 {
     bool isFolder = false;
     int bank = -1;
     int preset = -1;
     juce::String path;
+    juce::File bankFile;
+    juce::uint64 presetId = 0;
+    juce::String name;             // presets: the full name
 };
 
-juce::var makeFolderDragDescription (int bankIndex, const juce::String& path);
-juce::var makePresetDragDescription (int bankIndex, int presetIndex);
+juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile);
+juce::var makePresetDragDescription (int bankIndex, int presetIndex, const juce::File& bankFile,
+                                     juce::uint64 presetId, const juce::String& name);
 bool parseDragInfo (const juce::var& description, PmDragInfo& info);
+
+class BankChangeWatcher;
 
 // The content of the preset-manager window: a search box over a tree of every
 // bank, folder and preset, the path field Save stores under, and the command
-// buttons. The tree is never edited in place: every change rebuilds it from
-// the bank collection.
+// buttons. Every change rebuilds the tree from the bank collection (keeping
+// the items that stay: PresetManagerTree.cpp).
 //
 // The operations live in several files: PresetManagerFrame.cpp (construction,
 // layout, keys, helpers), PresetManagerTree.cpp (tree building, selection,
-// loading), PresetManagerRenameDrag.cpp (inline rename, drag and drop),
+// loading), PresetManagerRenameDrag.cpp (slow second click, inline rename,
+// drag and drop),
 // PresetManagerMenuSave.cpp (context menu, save, folders, duplicate, copy),
-// PresetManagerFiles.cpp (import, export, new bank, delete).
+// PresetManagerFiles.cpp (import, export, new bank, delete),
+// PresetManagerTargets.cpp (finding targets again, following the collection's
+// changes and the current preset).
 //
 // The controls and state are public: the tree items, the window and the
 // tests drive them directly.
@@ -70,6 +104,7 @@ class PresetManagerComponent : public juce::Component,
 {
 public:
     class PmRootItem;
+    using Kind = PmItem::Kind;
 
     // The host's current preset; both names empty unless valid.
     struct CurrentNames
@@ -94,37 +129,96 @@ public:
     //==========================================================================
     // Frame helpers
     static void styleTextEditor (juce::TextEditor&);
-    // An asynchronous warning box titled "Preset Manager"; nothing for "".
-    static void showError (const juce::String& message);
+    // How every failure reaches the user: an asynchronous warning box,
+    // titled "Preset Manager" unless the command has a title of its own;
+    // nothing for "".
+    static void showError (const juce::String& message, const juce::String& title = "Preset Manager");
 
     //==========================================================================
     // Tree, selection and loading
     void rebuildTree();
-    void addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
+    // Makes the parent's items these presets and folders, keeping the ones
+    // already there; true when it added, removed or moved any.
+    bool addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
                         const juce::StringArray& folders, const juce::String& parentPath);
+    // Loads the preset at these indices now (a target taken from the banks as
+    // they are); the rows and commands load by target.
     void loadPreset (int bankIndex, int presetIndex);
+    void loadPreset (PmTarget preset);
     void updatePathField();
     CurrentNames getCurrentNames();
     void forgetCurrentIfMissing();
     PmItem* selectPreset (int bankIndex, const juce::String& name);
     PmFolderItem* selectFolder (int bankIndex, const juce::String& path);
+    // Selects the item alone and scrolls it into view, opening the folders
+    // above it.
+    void selectAlone (PmItem& item);
     PmItem* findBankItem (int bankIndex);
+    PmItem* findPresetItem (int bankIndex, int presetIndex);
+
+    //==========================================================================
+    // Targets, the collection's changes and the current preset
+    PmTarget targetOf (const PmItem& item) const;
+    // A target as the banks are now; banks and presets take their names from there.
+    PmTarget targetAt (Kind kind, int bankIndex, int presetIndex, const juce::String& name) const;
+    // Finds the target again and brings its indices up to date; false, with
+    // the reason for the user, when it is gone or changed.
+    bool resolve (PmTarget& target, juce::String& error) const;
+    // resolve; when the target is gone, the tree shows what is there and a
+    // box says why nothing was changed (or exported).
+    bool resolveOrRefuse (PmTarget& target);
+    bool resolveOrRefuse (PmExport& selection);
+    // Rebuilds the tree when the banks changed since it was last built (in
+    // this window or any other, on any thread): the one place the manager
+    // follows the collection. An open rename keeps its row until it ends.
+    void rebuildIfCollectionChanged();
+
+    // The current preset as the item it is, taken before an operation; after
+    // it, the current preset is pointed at that item wherever it is now, or at
+    // its copy when the operation moved it into another bank.
+    struct CurrentItem
+    {
+        juce::File bankFile;
+        juce::uint64 presetId = 0;
+    };
+    CurrentItem takeCurrentItem();
+    void followCurrentItem (const CurrentItem& before, int movedToBank = -1, int movedToPreset = -1);
+
+    // Lays the tree's rows out now rather than in the tree's own deferred
+    // update (see PresetManagerTree.cpp).
+    void layOutTreeNow();
+
+    //==========================================================================
+    // The slow second click. Only these two change its state (lastClickedItem,
+    // lastClickMs, pendingRenameItem and the timer). A plain left click on an
+    // editable item that was the last one clicked, 600 to 2500 ms after that
+    // click, arms the rename, which opens when the timer fires; any other
+    // plain left click disarms it. Either way the click is the last one now.
+    void noteLeftClick (PmItem& item, juce::uint32 nowMs);
+    // Disarms the rename; forgetLastClick makes the next click a first one.
+    void cancelSlowClickRename (bool forgetLastClick);
+    // How long an armed rename waits: long enough that the click can no
+    // longer become a double click, which loads.
+    static int getSlowClickRenameDelay();
 
     //==========================================================================
     // Inline rename and drag and drop
     void beginRename (PmItem* item);
     void finishRename (bool commit);
     void applyRename (PmItem* item, const juce::String& newLeafName);
-    // Sets the host's current preset again after a rename or drop: to the
-    // names it had while those still exist, else to the names it followed to.
-    void followCurrentPreset (const CurrentNames& current, const CurrentNames& following);
     bool isDropAllowed (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
     void performDrop (int targetBankIndex, const juce::String& targetPath, const juce::var& description);
+    // The dragged item and the bank or folder row it is dropped on, found
+    // again; false when either is gone.
+    bool resolveDrop (int targetBankIndex, const juce::String& targetPath, const PmDragInfo& info,
+                      PmTarget& source, PmTarget& destination);
 
     //==========================================================================
     // Context menu, save, folders, duplicate and copy
     void showItemMenu (PmItem& item);
-    void handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name, int menuId);
+    // `banksShown` are the banks when the menu opened, by index: the "Copy To"
+    // entries name their bank by that index.
+    void handleItemMenuResult (PmTarget target, const std::vector<PmTarget>& banksShown, int menuId);
     void savePreset (const juce::String& pathText);
     void newFolder();
     void createFolderIn (int bankIndex, const juce::String& parentPath);
@@ -135,26 +229,26 @@ public:
     void importBanks();
     void importFiles (const juce::Array<juce::File>& files);
     void exportSelected();
-    void exportItem (int kind, int bankIndex, int presetIndex, const juce::String& name);
+    void exportItem (PmTarget item);
     // `chosen` is the chooser's result: an empty File when the user cancelled.
-    void finishExport (const juce::File& chosen, int bankIndex, const juce::Array<int>& presetIndices,
-                       const juce::String& namePrefix, const juce::String& newBankName);
-    void writeExport (const juce::File& target, int bankIndex, const juce::Array<int>& presetIndices,
-                      const juce::String& namePrefix, const juce::String& newBankName);
+    void finishExport (const juce::File& chosen, const PmExport& selection);
+    void writeExport (const juce::File& target, PmExport selection);
+    // Finds every exported preset again; false, with the reason, when any is gone.
+    bool resolve (PmExport& selection, juce::String& error) const;
     void newBank();
     void finishNewBank (int result, juce::AlertWindow& dialog);
     void deleteSelected();
-    void confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name);
-    void confirmDeleteFolder (int bankIndex, const juce::String& path);
-    void confirmDeleteBank (int bankIndex, const juce::String& name);
-    void deletePresetConfirmed (int result, int bankIndex, int presetIndex, const juce::String& name);
-    void deleteFolderConfirmed (int result, int bankIndex, const juce::String& path);
-    void deleteBankConfirmed (int result, int bankIndex, const juce::String& name);
+    void confirmDeletePreset (const PmTarget& preset);
+    void confirmDeleteFolder (const PmTarget& folder);
+    void confirmDeleteBank (const PmTarget& bank);
+    void deletePresetConfirmed (int result, PmTarget preset);
+    void deleteFolderConfirmed (int result, PmTarget folder);
+    void deleteBankConfirmed (int result, PmTarget bank);
 
     //==========================================================================
     orv::PresetHost& host;
     juce::TextEditor searchBox;
-    juce::TreeView tree;
+    PmTreeView tree;
     juce::Label pathLabel;
     juce::TextEditor pathEditor;
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -175,7 +269,14 @@ public:
     PmItem* pendingRenameItem = nullptr;
     bool rebuilding = false;
     std::function<void()> onChange;
+    PresetNameSearch nameSearch;   // the search box's folded copies of the names
+    juce::uint64 shownChangeCount = 0;   // the collection's change count the tree was built from
+    // Declared last: it stops before anything it calls goes.
+    std::unique_ptr<BankChangeWatcher> changeWatcher;
 
 private:
+    template <typename Target>
+    bool resolveOrRefuse (Target& target, const char* outcome, const char* boxTitle);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

@@ -28,34 +28,35 @@ bool holdsOneOf (const juce::var& params, const juce::StringArray& parameterIds)
     return false;
 }
 
-// After a confirmed deletion, whatever its result: the current preset is let
-// go when it is gone, the tree shows what is really there, the bar refreshes
-// and a failure is shown.
-void afterDeletion (PresetManagerComponent& manager, const juce::String& error)
+// A deletion box's answer. The box was open a while: what it named is found
+// again, in whichever bank holds it now, and nothing is deleted when it is
+// gone or changed. After a deletion, whatever its result: the current preset
+// stays on its item or is let go when that is gone, the tree shows what is
+// really there, the bar refreshes and a failure is shown.
+template <typename Delete>
+void deleteIfConfirmed (PresetManagerComponent& manager, int result, PmTarget target, Delete&& deleteTarget)
 {
-    manager.forgetCurrentIfMissing();
+    if (result != 1 || ! manager.resolveOrRefuse (target))
+        return;
+
+    const auto current = manager.takeCurrentItem();
+    juce::String error;
+    deleteTarget (manager.host.getBanks(), target, error);
+
+    manager.followCurrentItem (current);
     manager.rebuildTree();
     if (manager.onChange)
         manager.onChange();
     PresetManagerComponent::showError (error);
 }
 
-// A deletion box's answer, handed on only while the component lives and, for
-// a confirmed deletion, while the bank at the index is still the one the box
-// was about: another bank may have taken the index meanwhile, and its preset
-// or folder of the same name is not the one confirmed. Otherwise the tree is
-// rebuilt to show what is there.
-std::function<void (int)> whileBankStays (PresetManagerComponent& manager, int bankIndex,
-                                          std::function<void (PresetManagerComponent&, int)> onResult)
+// A deletion box's answer, handed on while the component lives.
+std::function<void (int)> whenAnswered (PresetManagerComponent& manager,
+                                        std::function<void (PresetManagerComponent&, int)> onResult)
 {
-    return [safe = SafeManager (&manager), bankIndex, bankName = manager.host.getBanks().getBankName (bankIndex),
-            onResult = std::move (onResult)] (int result)
+    return [safe = SafeManager (&manager), onResult = std::move (onResult)] (int result)
     {
-        if (safe == nullptr)
-            return;
-        if (result == 1 && safe->host.getBanks().getBankName (bankIndex) != bankName)
-            safe->rebuildTree();
-        else
+        if (safe != nullptr)
             onResult (*safe, result);
     };
 }
@@ -126,7 +127,10 @@ void PresetManagerComponent::importFiles (const juce::Array<juce::File>& files)
         summary << errors.joinIntoString ("\n");
     }
 
-    dialogs().showMessage (errors.isEmpty() ? info : warning, "Import", summary);
+    if (errors.isEmpty())
+        dialogs().showMessage (info, "Import", summary);
+    else
+        showError (summary, "Import");
 }
 
 //==============================================================================
@@ -139,90 +143,116 @@ void PresetManagerComponent::exportSelected()
         return;
     }
 
-    exportItem (item->getKind(), item->bankIndex, item->getKind() == 2 ? item->presetIndex : -1, item->name);
+    exportItem (targetOf (*item));
 }
 
-void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetIndex, const juce::String& name)
+void PresetManagerComponent::exportItem (PmTarget item)
 {
+    if (! resolveOrRefuse (item))
+        return;
+
     auto& banks = host.getBanks();
+    const auto& name = item.name;
 
     // A preset or folder keeps its own leaf name: the prefix before it is cut
     // from every exported name, and the leaf names the new bank.
+    PmExport selection;
     juce::Array<int> indices;
-    juce::String prefix, newBankName;
-    if (kind == 0)
+    if (item.kind == Kind::bank)
     {
-        indices = banks.getPresetsInFolder (bankIndex, {});
-        newBankName = banks.getBankName (bankIndex);
+        indices = banks.getPresetsInFolder (item.bankIndex, {});
+        selection.newBankName = name;
     }
     else
     {
-        if (kind == 2)
-            indices.add (presetIndex);
+        if (item.kind == Kind::preset)
+            indices.add (item.presetIndex);
         else
-            indices = banks.getPresetsInFolder (bankIndex, name);
-        prefix = name.containsChar ('/') ? name.upToLastOccurrenceOf ("/", true, false) : juce::String();
-        newBankName = leafNameOf (name);
+            indices = banks.getPresetsInFolder (item.bankIndex, name);
+        selection.namePrefix = parentPrefixOf (name);
+        selection.newBankName = leafNameOf (name);
     }
 
     if (indices.isEmpty())
     {
-        dialogs().showMessage (info, "Export", newBankName.quoted() + " has no presets to export.");
+        dialogs().showMessage (info, "Export", selection.newBankName.quoted() + " has no presets to export.");
         return;
     }
 
+    // The presets chosen now are the ones written, whatever happens to the
+    // banks while the chooser is open (it need not be modal).
+    selection.bank = targetAt (Kind::bank, item.bankIndex, -1, {});
+    for (const auto presetIndex : indices)
+        selection.presets.push_back (targetAt (Kind::preset, item.bankIndex, presetIndex, {}));
+
     const auto start = orv::platform::getDocumentsFolder().getChildFile (
-        orv::platform::asFolderRelative (juce::File::createLegalFileName (newBankName) + ".orv"));
+        orv::platform::asFolderRelative (juce::File::createLegalFileName (selection.newBankName) + ".orv"));
+
+    // The manager asks about replacing a file itself, once it knows whether
+    // the file may be replaced at all.
     const PmChooserRequest request { "Export presets", start, "*.orv",
-                                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                         | juce::FileBrowserComponent::warnAboutOverwriting };
+                                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles };
 
     dialogs().runFileChooser (fileChooser, request,
-                              [safe = SafeManager (this), bankIndex, indices, prefix, newBankName] (const juce::Array<juce::File>& files)
+                              [safe = SafeManager (this), selection] (const juce::Array<juce::File>& files)
                               {
                                   if (safe != nullptr)
-                                      safe->finishExport (files.isEmpty() ? juce::File() : files.getFirst(), bankIndex,
-                                                          indices, prefix, newBankName);
+                                      safe->finishExport (files.isEmpty() ? juce::File() : files.getFirst(), selection);
                               });
 }
 
-void PresetManagerComponent::finishExport (const juce::File& chosen, int bankIndex, const juce::Array<int>& presetIndices,
-                                           const juce::String& namePrefix, const juce::String& newBankName)
+void PresetManagerComponent::finishExport (const juce::File& chosen, const PmExport& selection)
 {
     if (chosen == juce::File())
         return;
 
     const auto target = chosen.withFileExtension ("orv");
+    auto chosenPresets = selection;
+    juce::String error;
 
-    // The chooser warned about the file the user named; when the extension
-    // changes another file is written, and that one must not be replaced
-    // unasked either.
-    if (target != chosen && target.existsAsFile())
+    // Why a file cannot be written is said before anything is offered.
+    if (! resolveOrRefuse (chosenPresets))
+        return;
+
+    if (! host.getBanks().checkExportTarget (target, error))
+    {
+        showError (error, "Export failed");
+        return;
+    }
+
+    if (target.exists())
     {
         dialogs().showConfirmation (warning, "File already exists",
                                     "There's already a file called: " + target.getFullPathName()
                                         + "\n\nAre you sure you want to overwrite it?",
                                     "Overwrite", "Cancel",
-                                    [safe = SafeManager (this), target, bankIndex, presetIndices, namePrefix, newBankName] (int result)
+                                    [safe = SafeManager (this), target, selection] (int result)
                                     {
                                         if (result == 1 && safe != nullptr)
-                                            safe->writeExport (target, bankIndex, presetIndices, namePrefix, newBankName);
+                                            safe->writeExport (target, selection);
                                     });
         return;
     }
 
-    writeExport (target, bankIndex, presetIndices, namePrefix, newBankName);
+    writeExport (target, selection);
 }
 
-void PresetManagerComponent::writeExport (const juce::File& target, int bankIndex, const juce::Array<int>& presetIndices,
-                                          const juce::String& namePrefix, const juce::String& newBankName)
+void PresetManagerComponent::writeExport (const juce::File& target, PmExport selection)
 {
+    if (! resolveOrRefuse (selection))
+        return;
+
+    juce::Array<int> indices;
+    for (const auto& preset : selection.presets)
+        indices.add (preset.presetIndex);
+
     juce::String error;
-    if (! host.getBanks().exportPresets (bankIndex, presetIndices, namePrefix, newBankName, target, error))
-    {
-        rebuildTree();
-        dialogs().showMessage (warning, "Export failed", error);
-    }
+    if (host.getBanks().exportPresets (selection.bank.bankIndex, indices, selection.namePrefix,
+                                       selection.newBankName, target, error))
+        return;
+
+    rebuildTree();
+    showError (error, "Export failed");
 }
 
 //==============================================================================
@@ -254,7 +284,7 @@ void PresetManagerComponent::finishNewBank (int result, juce::AlertWindow& dialo
     const bool created = host.createUserBank (name, error) >= 0;
     rebuildTree();
     if (! created)
-        dialogs().showMessage (warning, "Error", error);
+        showError (error, "Error");
 }
 
 //==============================================================================
@@ -266,92 +296,64 @@ void PresetManagerComponent::deleteSelected()
 
     switch (item->getKind())
     {
-        case 2:  confirmDeletePreset (item->bankIndex, item->presetIndex, item->name); break;
-        case 1:  confirmDeleteFolder (item->bankIndex, item->name); break;
-        default: confirmDeleteBank (item->bankIndex, item->name); break;
+        case Kind::preset: confirmDeletePreset (targetOf (*item)); break;
+        case Kind::folder: confirmDeleteFolder (targetOf (*item)); break;
+        case Kind::bank:   confirmDeleteBank (targetOf (*item)); break;
     }
 }
 
-void PresetManagerComponent::confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name)
+void PresetManagerComponent::confirmDeletePreset (const PmTarget& preset)
 {
-    confirmDeletion ("Delete Preset", "Delete " + name.quoted() + "?  This cannot be undone.",
-                     whileBankStays (*this, bankIndex, [bankIndex, presetIndex, name] (PresetManagerComponent& manager, int result)
-                                     { manager.deletePresetConfirmed (result, bankIndex, presetIndex, name); }));
+    confirmDeletion ("Delete Preset", "Delete " + preset.name.quoted() + "?  This cannot be undone.",
+                     whenAnswered (*this, [preset] (PresetManagerComponent& manager, int result)
+                                   { manager.deletePresetConfirmed (result, preset); }));
 }
 
-void PresetManagerComponent::confirmDeleteFolder (int bankIndex, const juce::String& path)
+void PresetManagerComponent::confirmDeleteFolder (const PmTarget& folder)
 {
     const auto& banks = host.getBanks();
     int count = 0;
     {
         const juce::ScopedLock sl (banks.lock);
-        if (juce::isPositiveAndBelow (bankIndex, banks.banks.size()))
+        if (const auto bankIndex = banks.findBankOfFile (folder.bankFile); bankIndex >= 0)
             for (const auto& preset : banks.banks.getUnchecked (bankIndex)->presets)
-                if (preset.name.startsWith (path + "/"))
+                if (isInsideFolder (preset.name, folder.name))
                     ++count;
     }
 
     confirmDeletion ("Delete Folder",
-                     "Delete folder " + path.quoted() + " and the " + juce::String (count)
+                     "Delete folder " + folder.name.quoted() + " and the " + juce::String (count)
                          + " preset(s) inside it?  This cannot be undone.",
-                     whileBankStays (*this, bankIndex, [bankIndex, path] (PresetManagerComponent& manager, int result)
-                                     { manager.deleteFolderConfirmed (result, bankIndex, path); }));
+                     whenAnswered (*this, [folder] (PresetManagerComponent& manager, int result)
+                                   { manager.deleteFolderConfirmed (result, folder); }));
 }
 
-void PresetManagerComponent::confirmDeleteBank (int bankIndex, const juce::String& name)
+void PresetManagerComponent::confirmDeleteBank (const PmTarget& bank)
 {
     confirmDeletion ("Delete Bank",
-                     "Delete bank " + name.quoted()
+                     "Delete bank " + bank.name.quoted()
                          + " and all its presets?\nThe bank file is moved to the recycle bin when possible.",
-                     [safe = SafeManager (this), bankIndex, name] (int result)
-                     {
-                         if (safe != nullptr)
-                             safe->deleteBankConfirmed (result, bankIndex, name);
-                     });
+                     whenAnswered (*this, [bank] (PresetManagerComponent& manager, int result)
+                                   { manager.deleteBankConfirmed (result, bank); }));
 }
 
-void PresetManagerComponent::deletePresetConfirmed (int result, int bankIndex, int presetIndex, const juce::String& name)
+void PresetManagerComponent::deletePresetConfirmed (int result, PmTarget preset)
 {
-    if (result != 1)
-        return;
-
-    auto& banks = host.getBanks();
-    // The box was open a while: the preset may have moved or gone meanwhile.
-    if (banks.getPresetName (bankIndex, presetIndex) != name)
-    {
-        rebuildTree();
-        return;
-    }
-
-    juce::String error;
-    banks.deletePreset (bankIndex, presetIndex, error);
-    afterDeletion (*this, error);
+    deleteIfConfirmed (*this, result, std::move (preset),
+                       [] (orv::SharedBanks& banks, const PmTarget& p, juce::String& e)
+                       { banks.deletePreset (p.bankIndex, p.presetIndex, e); });
 }
 
-void PresetManagerComponent::deleteFolderConfirmed (int result, int bankIndex, const juce::String& path)
+void PresetManagerComponent::deleteFolderConfirmed (int result, PmTarget folder)
 {
-    if (result != 1)
-        return;
-
-    juce::String error;
-    host.getBanks().deleteFolder (bankIndex, path, error);
-    afterDeletion (*this, error);
+    deleteIfConfirmed (*this, result, std::move (folder),
+                       [] (orv::SharedBanks& banks, const PmTarget& f, juce::String& e)
+                       { banks.deleteFolder (f.bankIndex, f.name, e); });
 }
 
-void PresetManagerComponent::deleteBankConfirmed (int result, int bankIndex, const juce::String& name)
+void PresetManagerComponent::deleteBankConfirmed (int result, PmTarget bank)
 {
-    if (result != 1)
-        return;
-
-    auto& banks = host.getBanks();
-    if (banks.getBankName (bankIndex) != name)
-    {
-        rebuildTree();
-        return;
-    }
-
-    juce::String error;
-    banks.deleteBank (bankIndex, error);
-    afterDeletion (*this, error);
+    deleteIfConfirmed (*this, result, std::move (bank),
+                       [] (orv::SharedBanks& banks, const PmTarget& b, juce::String& e)
+                       { banks.deleteBank (b.bankIndex, e); });
 }
-

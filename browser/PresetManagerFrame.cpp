@@ -1,4 +1,5 @@
 #include "browser/PresetTreeItems.h"
+#include "browser/BankChangeWatcher.h"
 #include "browser/PresetManagerDialogs.h"
 #include "editor/SkinTables.h"
 
@@ -52,7 +53,7 @@ PresetManagerComponent::PresetManagerComponent (orv::PresetHost& presetHost)
     loadButton.onClick = [this]
     {
         if (auto* preset = dynamic_cast<PmPresetItem*> (tree.getSelectedItem (0)))
-            loadPreset (preset->bankIndex, preset->presetIndex);
+            loadPreset (targetOf (*preset));
     };
     newFolderButton.onClick = [this] { newFolder(); };
     newBankButton.onClick = [this] { newBank(); };
@@ -69,6 +70,7 @@ PresetManagerComponent::PresetManagerComponent (orv::PresetHost& presetHost)
     addAndMakeVisible (hintLabel);
 
     rebuildTree();
+    changeWatcher = std::make_unique<BankChangeWatcher> (host.getBanks(), [this] { rebuildIfCollectionChanged(); });
 }
 
 PresetManagerComponent::~PresetManagerComponent()
@@ -145,8 +147,8 @@ void PresetManagerComponent::styleTextEditor (juce::TextEditor& editor)
     editor.setMultiLine (false);
 }
 
-void PresetManagerComponent::showError (const juce::String& message)
+void PresetManagerComponent::showError (const juce::String& message, const juce::String& title)
 {
     if (message.isNotEmpty())
-        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, "Preset Manager", message);
+        PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, message);
 }

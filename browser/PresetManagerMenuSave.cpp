@@ -16,22 +16,6 @@ enum MenuId
     copyToFirstId = 100 // + bank index
 };
 
-void showWarning (const juce::String& title, const juce::String& text)
-{
-    PresetManagerDialogs::get().showMessage (juce::MessageBoxIconType::WarningIcon, title, text);
-}
-
-// "Leads / / Bright" gives "Leads/Bright": empty and blank levels dropped,
-// every level trimmed.
-juce::String normalisePresetPath (const juce::String& text)
-{
-    juce::StringArray parts;
-    parts.addTokens (text, "/", {});
-    parts.removeEmptyStrings (true);
-    parts.trim();
-    return parts.joinIntoString ("/");
-}
-
 // Every ranged parameter's plain value, snapped to its range, in list order.
 juce::StringPairArray captureValues (orv::PresetHost& host)
 {
@@ -72,7 +56,7 @@ int writableBankOrDefault (orv::PresetHost& host)
     juce::String error;
     bank = host.createDefaultUserBank (error);
     if (bank < 0)
-        showWarning ("Error", error);
+        PresetManagerComponent::showError (error, "Error");
     return bank;
 }
 } // namespace
@@ -82,29 +66,32 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
 {
     item.setSelected (true, true, juce::sendNotification);
 
-    const int kind = item.getKind();
-    const int bankIndex = item.bankIndex;
-    const int presetIndex = kind == 2 ? item.presetIndex : -1;
-    const auto name = item.name;
+    const auto target = targetOf (item);
+    const auto kind = target.kind;
     const bool editable = item.editable;
 
+    // "Copy To" names its destination by the bank's index when the menu
+    // opened; the banks may change while it is open.
+    std::vector<PmTarget> banksShown;
     juce::PopupMenu copyTo;
-    if (kind != 0)
     {
         const auto& banks = host.getBanks();
         const juce::ScopedLock sl (banks.lock);
         for (int b = 0; b < banks.banks.size(); ++b)
-            if (b != bankIndex && banks.banks.getUnchecked (b)->writable)
+        {
+            banksShown.push_back (targetAt (Kind::bank, b, -1, {}));
+            if (kind != Kind::bank && b != target.bankIndex && banks.banks.getUnchecked (b)->writable)
                 copyTo.addItem (copyToFirstId + b, banks.banks.getUnchecked (b)->displayName);
+        }
     }
 
     juce::PopupMenu menu;
-    if (kind == 2)
+    if (kind == Kind::preset)
         menu.addItem (loadId, "Load");
     else
         menu.addItem (newFolderId, "New Folder", editable);
     menu.addItem (renameId, "Rename", editable);
-    if (kind != 0)
+    if (kind != Kind::bank)
     {
         menu.addItem (duplicateId, "Duplicate", editable);
         if (copyTo.getNumItems() >= 1)
@@ -112,43 +99,35 @@ void PresetManagerComponent::showItemMenu (PmItem& item)
     }
     menu.addItem (exportId, "Export...");
     menu.addSeparator();
-    menu.addItem (deleteId, kind == 0 ? "Delete Bank..." : "Delete...", editable);
+    menu.addItem (deleteId, kind == Kind::bank ? "Delete Bank..." : "Delete...", editable);
 
-    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), kind, bankIndex, presetIndex, name] (int menuId)
+    PresetManagerDialogs::get().showMenu (menu, [safe = SafeManager (this), target, banksShown] (int menuId)
                                           {
                                               if (menuId != 0 && safe != nullptr)
-                                                  safe->handleItemMenuResult (kind, bankIndex, presetIndex, name, menuId);
+                                                  safe->handleItemMenuResult (target, banksShown, menuId);
                                           });
 }
 
-void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& name,
-                                                   int menuId)
+void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::vector<PmTarget>& banksShown, int menuId)
 {
-    auto& banks = host.getBanks();
-
-    // A preset renamed, moved or deleted while the menu was open is dropped.
-    if (kind == 2 && banks.getPresetName (bankIndex, presetIndex) != name)
-    {
-        rebuildTree();
+    // The item may have been renamed, moved or deleted while the menu was open.
+    if (! resolveOrRefuse (target))
         return;
-    }
 
-    const auto itemOfTarget = [&]() -> PmItem*
-    {
-        if (kind == 2) return selectPreset (bankIndex, name);
-        if (kind == 1) return selectFolder (bankIndex, name);
-        return findBankItem (bankIndex);
-    };
+    auto& banks = host.getBanks();
+    const auto kind = target.kind;
+    const int bankIndex = target.bankIndex;
+    const auto& name = target.name;
 
     // Duplicate (into the same bank) and copy to another bank: the first free
     // name in the destination, made from the unchanged full name or path.
     const auto copyInto = [&] (int destBank)
     {
         juce::String error;
-        if (kind == 2)
+        if (kind == Kind::preset)
         {
             const auto newName = banks.makeUniquePresetName (destBank, name);
-            banks.copyPreset (bankIndex, presetIndex, destBank, newName, error);
+            banks.copyPreset (bankIndex, target.presetIndex, destBank, newName, error);
             rebuildTree();
             selectPreset (destBank, newName);
         }
@@ -165,34 +144,47 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
     switch (menuId)
     {
         case loadId:
-            if (kind == 2)
-                loadPreset (bankIndex, presetIndex);
+            if (kind == Kind::preset)
+                loadPreset (target);
             return;
         case renameId:
-            beginRename (itemOfTarget());
+        {
+            // The row to open the editor on, in a tree that shows the banks as they are.
+            rebuildIfCollectionChanged();
+            auto* row = kind == Kind::preset ? findPresetItem (bankIndex, target.presetIndex)
+                      : kind == Kind::folder ? selectFolder (bankIndex, name)
+                                  : findBankItem (bankIndex);
+            if (kind == Kind::preset && row != nullptr)
+                row->setSelected (true, true, juce::sendNotification);
+            beginRename (row);
             return;
+        }
         case duplicateId:
-            if (kind != 0)
+            if (kind != Kind::bank)
                 copyInto (bankIndex);
             return;
         case deleteId:
-            if (kind == 2)
-                confirmDeletePreset (bankIndex, presetIndex, name);
-            else if (kind == 1)
-                confirmDeleteFolder (bankIndex, name);
+            if (kind == Kind::preset)
+                confirmDeletePreset (target);
+            else if (kind == Kind::folder)
+                confirmDeleteFolder (target);
             else
-                confirmDeleteBank (bankIndex, name);
+                confirmDeleteBank (target);
             return;
         case newFolderId:
-            if (kind != 2)
-                createFolderIn (bankIndex, kind == 1 ? name : juce::String());
+            if (kind != Kind::preset)
+                createFolderIn (bankIndex, kind == Kind::folder ? name : juce::String());
             return;
         case exportId:
-            exportItem (kind, bankIndex, presetIndex, name);
+            exportItem (target);
             return;
         default:
-            if (kind != 0 && menuId >= copyToFirstId)
-                copyInto (menuId - copyToFirstId);
+            if (kind != Kind::bank && juce::isPositiveAndBelow (menuId - copyToFirstId, (int) banksShown.size()))
+            {
+                auto destination = banksShown[(size_t) (menuId - copyToFirstId)];
+                if (resolveOrRefuse (destination))
+                    copyInto (destination.bankIndex);
+            }
             return;
     }
 }
@@ -203,18 +195,25 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     const auto path = normalisePresetPath (pathText);
     if (path.isEmpty())
     {
-        showWarning ("Save Preset", "Enter a name for the preset.");
+        showError ("Enter a name for the preset.", "Save Preset");
         return;
     }
 
     auto& banks = host.getBanks();
 
     // The selected item's bank when it is writable; its folder does not
-    // prefix the path.
+    // prefix the path. A bank that went meanwhile is not swapped for another.
     int bankIndex = -1;
     if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
-        if (banks.isBankWritable (selected->bankIndex))
-            bankIndex = selected->bankIndex;
+    {
+        auto bank = targetOf (*selected);
+        bank.kind = Kind::bank;
+        bank.name = bank.bankName;
+        if (! resolveOrRefuse (bank))
+            return;
+        if (banks.isBankWritable (bank.bankIndex))
+            bankIndex = bank.bankIndex;
+    }
     if (bankIndex < 0)
         bankIndex = writableBankOrDefault (host);
     if (bankIndex < 0)
@@ -230,7 +229,7 @@ void PresetManagerComponent::savePreset (const juce::String& pathText)
     {
         // A refused save may have reloaded the bank: the tree shows it as it is.
         rebuildTree();
-        showWarning ("Save Error", error);
+        showError (error, "Save Error");
         return;
     }
 
@@ -252,9 +251,13 @@ void PresetManagerComponent::newFolder()
     juce::String parent;
     if (auto* selected = dynamic_cast<PmItem*> (tree.getSelectedItem (0)))
     {
-        bankIndex = selected->bankIndex;
-        const int kind = selected->getKind();
-        parent = kind == 1 ? selected->name : kind == 2 ? parentPathOf (selected->name) : juce::String();
+        auto target = targetOf (*selected);
+        if (! resolveOrRefuse (target))
+            return;
+        bankIndex = target.bankIndex;
+        parent = target.kind == Kind::folder ? target.name
+               : target.kind == Kind::preset ? parentPathOf (target.name)
+                                             : juce::String();
     }
 
     if (! host.getBanks().isBankWritable (bankIndex))

@@ -9,35 +9,28 @@ bool dropCopies (const orv::SharedBanks& banks, int sourceBank)
     const auto mods = juce::ModifierKeys::currentModifiers;
     return mods.isCtrlDown() || mods.isShiftDown() || ! banks.isBankWritable (sourceBank);
 }
-
-juce::String joinPath (const juce::String& parent, const juce::String& leaf)
-{
-    return parent.isEmpty() ? leaf : parent + "/" + leaf;
-}
-
-// The rest of a preset name inside a folder, "/" included; empty when the
-// preset does not lie inside it.
-juce::String restInsideFolder (const juce::String& presetName, const juce::String& folderPath)
-{
-    return presetName.startsWith (folderPath + "/") ? presetName.substring (folderPath.length()) : juce::String();
-}
 } // namespace
 
-juce::var makeFolderDragDescription (int bankIndex, const juce::String& path)
+juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile)
 {
     auto* description = new juce::DynamicObject();
     description->setProperty ("type", "folder");
     description->setProperty ("bank", bankIndex);
     description->setProperty ("path", path);
+    description->setProperty ("file", bankFile.getFullPathName());
     return juce::var (description);
 }
 
-juce::var makePresetDragDescription (int bankIndex, int presetIndex)
+juce::var makePresetDragDescription (int bankIndex, int presetIndex, const juce::File& bankFile,
+                                     juce::uint64 presetId, const juce::String& name)
 {
     auto* description = new juce::DynamicObject();
     description->setProperty ("type", "preset");
     description->setProperty ("bank", bankIndex);
     description->setProperty ("preset", presetIndex);
+    description->setProperty ("file", bankFile.getFullPathName());
+    description->setProperty ("id", (juce::int64) presetId);
+    description->setProperty ("name", name);
     return juce::var (description);
 }
 
@@ -46,18 +39,26 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info)
     if (! description.isObject())
         return false;
 
+    // Only a description that can find its item again counts.
+    const auto file = description.getProperty ("file", {}).toString();
+    if (! juce::File::isAbsolutePath (file))
+        return false;
+
+    info.bankFile = juce::File (file);
+    info.bank = (int) description.getProperty ("bank", -1);
+
     const auto type = description.getProperty ("type", {}).toString();
     if (type == "preset")
     {
         info.isFolder = false;
-        info.bank = (int) description.getProperty ("bank", -1);
         info.preset = (int) description.getProperty ("preset", -1);
-        return info.bank >= 0 && info.preset >= 0;
+        info.presetId = (juce::uint64) (juce::int64) description.getProperty ("id", 0);
+        info.name = description.getProperty ("name", {}).toString();
+        return info.bank >= 0 && info.preset >= 0 && info.presetId != 0;
     }
     if (type == "folder")
     {
         info.isFolder = true;
-        info.bank = (int) description.getProperty ("bank", -1);
         info.path = description.getProperty ("path", {}).toString();
         return info.bank >= 0 && info.path.isNotEmpty();
     }
@@ -65,10 +66,48 @@ bool parseDragInfo (const juce::var& description, PmDragInfo& info)
 }
 
 //==============================================================================
-void PresetManagerComponent::timerCallback()
+void PresetManagerComponent::noteLeftClick (PmItem& item, juce::uint32 nowMs)
+{
+    // 600 to 2500 ms after the first click, in unsigned arithmetic so that a
+    // wrap of the counter does no harm.
+    const juce::uint32 sinceWindowStart = nowMs - lastClickMs - 600u;
+
+    if (lastClickedItem == &item && item.isEditable() && sinceWindowStart <= 1900u)
+    {
+        pendingRenameItem = &item;
+        startTimer (getSlowClickRenameDelay());
+    }
+    else
+    {
+        cancelSlowClickRename (false);
+    }
+
+    lastClickMs = nowMs;
+    lastClickedItem = &item;
+}
+
+void PresetManagerComponent::cancelSlowClickRename (bool forgetLastClick)
 {
     stopTimer();
-    auto* item = std::exchange (pendingRenameItem, nullptr);
+    pendingRenameItem = nullptr;
+
+    if (forgetLastClick)
+        lastClickedItem = nullptr;
+}
+
+int PresetManagerComponent::getSlowClickRenameDelay()
+{
+    // The framework counts a second press within its double-click time as a
+    // double click; the slack covers a press still on its way to this thread.
+    constexpr int slackMs = 100;
+    return juce::jmax (350, juce::MouseEvent::getDoubleClickTimeout() + slackMs);
+}
+
+void PresetManagerComponent::timerCallback()
+{
+    auto* item = pendingRenameItem;
+    cancelSlowClickRename (false);
+
     if (item != nullptr && item->isSelected() && ! isDragAndDropActive())
         beginRename (item);
 }
@@ -76,8 +115,7 @@ void PresetManagerComponent::timerCallback()
 void PresetManagerComponent::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&)
 {
     // A drag never turns into a rename.
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 }
 
 void PresetManagerComponent::beginRename (PmItem* item)
@@ -86,8 +124,7 @@ void PresetManagerComponent::beginRename (PmItem* item)
         return;
 
     finishRename (false);
-    stopTimer();
-    pendingRenameItem = nullptr;
+    cancelSlowClickRename (false);
 
     tree.scrollToKeepItemVisible (item);
     const auto position = item->getItemPosition (true).getPosition();
@@ -143,6 +180,9 @@ void PresetManagerComponent::finishRename (bool commit)
 
     if (commit && item != nullptr && text.isNotEmpty() && text != item->getName())
         applyRename (item, text);
+
+    // The rows were kept while the editor was open.
+    rebuildIfCollectionChanged();
 }
 
 void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newLeafName)
@@ -150,56 +190,43 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     if (item == nullptr)
         return;
 
-    // The item dies with the rebuild below: keep what it names.
-    const int kind = item->getKind();
-    const int bankIndex = item->bankIndex;
-    const int presetIndex = item->presetIndex;
-    const auto oldName = item->name;
+    // The item dies with the rebuild below, and the banks may have changed
+    // since its row was made: what it names is found again.
+    auto target = targetOf (*item);
+    const auto oldName = target.name;
+    const auto wanted = joinPath (parentPathOf (oldName), newLeafName);
+
+    if (target.kind != Kind::bank && wanted == oldName)
+        return;
+
+    if (! resolveOrRefuse (target))
+        return;
 
     auto& banks = host.getBanks();
-    const auto current = getCurrentNames();
-    auto following = current;
+    const auto bankIndex = target.bankIndex;
+    const auto current = takeCurrentItem();
     juce::String error;
 
-    if (kind == 2)
+    if (target.kind == Kind::preset)
     {
-        const auto wanted = joinPath (parentPathOf (oldName), newLeafName);
-        if (wanted == oldName)
-            return;
-
         const auto newName = banks.makeUniquePresetName (bankIndex, wanted);
-        if (current.valid && current.bank == banks.getBankName (bankIndex) && current.preset == oldName)
-            following.preset = newName;
-
-        banks.renamePreset (bankIndex, presetIndex, newName, error);
-        followCurrentPreset (current, following);
+        banks.renamePreset (bankIndex, target.presetIndex, newName, error);
+        followCurrentItem (current);
         rebuildTree();
         selectPreset (bankIndex, newName);
     }
-    else if (kind == 1)
+    else if (target.kind == Kind::folder)
     {
-        const auto wanted = joinPath (parentPathOf (oldName), newLeafName);
-        if (wanted == oldName)
-            return;
-
         const auto newPath = banks.makeUniqueFolderName (bankIndex, wanted);
-        if (current.valid && current.bank == banks.getBankName (bankIndex))
-            if (const auto rest = restInsideFolder (current.preset, oldName); rest.isNotEmpty())
-                following.preset = newPath + rest;
-
         banks.moveFolder (bankIndex, oldName, newPath, error);
-        followCurrentPreset (current, following);
+        followCurrentItem (current);
         rebuildTree();
         selectFolder (bankIndex, newPath);
     }
     else
     {
-        const auto newName = banks.makeUniqueBankName (newLeafName, bankIndex);
-        if (current.valid && current.bank == oldName)
-            following.bank = newName;
-
-        banks.renameBank (bankIndex, newName, error);
-        followCurrentPreset (current, following);
+        banks.renameBank (bankIndex, banks.makeUniqueBankName (newLeafName, bankIndex), error);
+        followCurrentItem (current);
         rebuildTree();
     }
 
@@ -208,107 +235,124 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     showError (error);
 }
 
-void PresetManagerComponent::followCurrentPreset (const CurrentNames& current, const CurrentNames& following)
+//==============================================================================
+bool PresetManagerComponent::resolveDrop (int targetBankIndex, const juce::String& targetPath, const PmDragInfo& info,
+                                          PmTarget& source, PmTarget& destination)
 {
-    if (! current.valid)
-        return;
+    source = {};
+    source.kind = info.isFolder ? Kind::folder : Kind::preset;
+    source.bankFile = info.bankFile;
+    source.name = info.isFolder ? info.path : info.name;
+    source.presetId = info.presetId;
 
-    // The names follow only when the preset really left them: a copy, or an
-    // operation refused before it changed anything, keeps the current preset
-    // where it still is.
-    const bool stillThere = host.getBanks().locatePreset (current.bank, current.preset).first >= 0;
-    const auto& names = stillThere ? current : following;
-    host.setCurrentPresetByName (names.bank, names.preset);
+    // The row dropped on was made from the banks with the bank row above it.
+    destination = targetAt (targetPath.isEmpty() ? Kind::bank : Kind::folder, targetBankIndex, -1, targetPath);
+    if (auto* bankRow = findBankItem (targetBankIndex))
+    {
+        destination.bankFile = bankRow->bankFile;
+        destination.bankName = bankRow->name;
+        if (destination.kind == Kind::bank)
+            destination.name = bankRow->name;
+    }
+
+    juce::String ignored;
+    return resolve (source, ignored) && resolve (destination, ignored);
 }
 
-//==============================================================================
 bool PresetManagerComponent::isDropAllowed (int targetBankIndex, const juce::String& targetPath,
                                             const juce::var& description)
 {
     PmDragInfo info;
-    if (! parseDragInfo (description, info))
+    PmTarget source, destination;
+    if (! parseDragInfo (description, info) || ! resolveDrop (targetBankIndex, targetPath, info, source, destination))
         return false;
 
     const auto& banks = host.getBanks();
-    if (! banks.isBankWritable (targetBankIndex))
+    if (! banks.isBankWritable (destination.bankIndex))
         return false;
 
-    const bool copy = dropCopies (banks, info.bank);
+    const bool copy = dropCopies (banks, source.bankIndex);
 
     if (info.isFolder)
     {
-        if (info.bank != targetBankIndex)
+        if (source.bankIndex != destination.bankIndex)
             return true;
         // Never into itself or below itself, not even as a copy.
-        if (targetPath == info.path || targetPath.startsWith (info.path + "/"))
+        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
             return false;
         return copy || targetPath != parentPathOf (info.path);
     }
 
-    if (info.bank != targetBankIndex || copy)
+    if (source.bankIndex != destination.bankIndex || copy)
         return true;
-    return targetPath != parentPathOf (banks.getPresetName (info.bank, info.preset));
+    return targetPath != parentPathOf (source.name);
 }
 
 void PresetManagerComponent::performDrop (int targetBankIndex, const juce::String& targetPathArg,
                                           const juce::var& description)
 {
     PmDragInfo info;
-    if (! parseDragInfo (description, info) || ! isDropAllowed (targetBankIndex, targetPathArg, description))
+    PmTarget source, destination;
+    if (! parseDragInfo (description, info) || ! isDropAllowed (targetBankIndex, targetPathArg, description)
+        || ! resolveDrop (targetBankIndex, targetPathArg, info, source, destination))
         return;
 
     // The target's item dies with the rebuild below: keep its path.
     const auto targetPath = targetPathArg;
     auto& banks = host.getBanks();
-    const bool copy = dropCopies (banks, info.bank);
-    const bool sameBank = info.bank == targetBankIndex;
-    const auto current = getCurrentNames();
-    auto following = current;
-    const bool currentInSource = ! copy && current.valid && current.bank == banks.getBankName (info.bank);
+    const int from = source.bankIndex, to = destination.bankIndex;
+    const bool copy = dropCopies (banks, from);
+    const auto current = takeCurrentItem();
+    const auto currentIndex = current.presetId != 0 && current.bankFile == source.bankFile
+                                  ? banks.findPresetById (from, current.presetId) : -1;
+    int movedTo = -1;   // where the current preset's copy lands in another bank
     juce::String error;
 
     if (! info.isFolder)
     {
-        const auto sourceName = banks.getPresetName (info.bank, info.preset);
-        const auto newName = banks.makeUniquePresetName (targetBankIndex, joinPath (targetPath, leafNameOf (sourceName)));
-        if (currentInSource && current.preset == sourceName)
-            following = { true, banks.getBankName (targetBankIndex), newName };
+        const auto newName = banks.makeUniquePresetName (to, joinPath (targetPath, leafNameOf (source.name)));
 
-        if (! sameBank || copy)
+        if (from != to || copy)
         {
             // A move between banks deletes the source only once its copy is written.
-            if (banks.copyPreset (info.bank, info.preset, targetBankIndex, newName, error) && ! copy)
-                banks.deletePreset (info.bank, info.preset, error);
+            if (banks.copyPreset (from, source.presetIndex, to, newName, error) && ! copy)
+            {
+                const auto copyIndex = banks.getNumPresets (to) - 1;
+                if (banks.deletePreset (from, source.presetIndex, error) && currentIndex == source.presetIndex)
+                    movedTo = copyIndex;
+            }
         }
         else
         {
-            banks.renamePreset (info.bank, info.preset, newName, error);
+            banks.renamePreset (from, source.presetIndex, newName, error);
         }
 
-        followCurrentPreset (current, following);
+        followCurrentItem (current, movedTo >= 0 ? to : -1, movedTo);
         rebuildTree();
-        selectPreset (targetBankIndex, newName);
+        selectPreset (to, newName);
     }
     else
     {
-        const auto newPath = banks.makeUniqueFolderName (targetBankIndex, joinPath (targetPath, leafNameOf (info.path)));
-        if (currentInSource)
-            if (const auto rest = restInsideFolder (current.preset, info.path); rest.isNotEmpty())
-                following = { true, banks.getBankName (targetBankIndex), newPath + rest };
+        const auto newPath = banks.makeUniqueFolderName (to, joinPath (targetPath, leafNameOf (info.path)));
 
-        if (! sameBank || copy)
+        if (from != to || copy)
         {
-            if (banks.copyFolder (info.bank, info.path, targetBankIndex, newPath, error) && ! copy)
-                banks.deleteFolder (info.bank, info.path, error);
+            // Copies are appended in the source's order.
+            const auto inside = banks.getPresetsInFolder (from, info.path);
+            const auto firstCopy = banks.getNumPresets (to);
+
+            if (banks.copyFolder (from, info.path, to, newPath, error) && ! copy
+                && banks.deleteFolder (from, info.path, error) && inside.contains (currentIndex))
+                movedTo = firstCopy + inside.indexOf (currentIndex);
         }
         else
         {
-            banks.moveFolder (info.bank, info.path, newPath, error);
+            banks.moveFolder (from, info.path, newPath, error);
         }
 
-        followCurrentPreset (current, following);
+        followCurrentItem (current, movedTo >= 0 ? to : -1, movedTo);
         rebuildTree();
-        selectFolder (targetBankIndex, newPath);
+        selectFolder (to, newPath);
     }
 
     if (onChange)
@@ -330,7 +374,7 @@ void PmBankItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& deta
 
 juce::var PmFolderItem::getDragSourceDescription()
 {
-    return makeFolderDragDescription (bankIndex, name);
+    return makeFolderDragDescription (bankIndex, name, bankFile);
 }
 
 bool PmFolderItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)
@@ -346,5 +390,5 @@ void PmFolderItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& de
 
 juce::var PmPresetItem::getDragSourceDescription()
 {
-    return makePresetDragDescription (bankIndex, presetIndex);
+    return makePresetDragDescription (bankIndex, presetIndex, bankFile, presetId, name);
 }

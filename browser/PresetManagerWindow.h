@@ -20,5 +20,9 @@ public:
     PresetManagerComponent* content = nullptr;   // owned as the window's content
 
 private:
+    // Moves the window down and right while another instance's manager window
+    // lies where it would cover that one's title bar.
+    void stepAsideFromOtherManagers();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerWindow)
 };

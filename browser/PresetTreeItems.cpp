@@ -4,6 +4,21 @@ PmItem::PmItem (PresetManagerComponent* ownerComponent, int bank, int preset, co
                 bool isWritable)
     : owner (ownerComponent), bankIndex (bank), presetIndex (preset), name (itemName), editable (isWritable)
 {
+    takeIdentityFromBanks();
+}
+
+void PmItem::takeIdentityFromBanks()
+{
+    // Rows are made and kept by rebuildTree, which holds the collection's lock.
+    bankFile = juce::File();
+    presetId = 0;
+
+    if (const auto* shown = owner->host.getBanks().banks[bankIndex])
+    {
+        bankFile = shown->file;
+        if (juce::isPositiveAndBelow (presetIndex, shown->presets.size()))
+            presetId = shown->presets.getReference (presetIndex).id;
+    }
 }
 
 PmItem::~PmItem() = default;
@@ -13,7 +28,13 @@ bool PmItem::isEditable() const { return editable; }
 
 juce::String PmItem::getName() const
 {
-    return getKind() == 0 ? name : leafNameOf (name);
+    return getKind() == Kind::bank ? name : leafNameOf (name);
+}
+
+juce::String PmItem::getUniqueName() const
+{
+    const auto* kindName = getKind() == Kind::bank ? "bank_" : getKind() == Kind::folder ? "folder_" : "preset_";
+    return kindName + juce::String (bankIndex) + "_" + name;
 }
 
 void PmItem::itemClicked (const juce::MouseEvent& e)
@@ -23,44 +44,19 @@ void PmItem::itemClicked (const juce::MouseEvent& e)
 
 void PmItem::handleClick (const juce::MouseEvent& e, juce::uint32 nowMs)
 {
-    auto& o = *owner;
-    const auto disarm = [&o]
-    {
-        o.stopTimer();
-        o.pendingRenameItem = nullptr;
-    };
-
     if (e.mods.isRightButtonDown())
     {
-        disarm();
-        o.lastClickedItem = nullptr;
-        o.showItemMenu (*this);
+        owner->cancelSlowClickRename (true);
+        owner->showItemMenu (*this);
         return;
     }
     if (! e.mods.isLeftButtonDown())
         return;
 
     if (e.getNumberOfClicks() > 1 || e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown())
-    {
-        disarm();
-        o.lastClickedItem = nullptr;
-        return;
-    }
-
-    // A slow second click: 600 to 2500 ms after the first, in unsigned
-    // arithmetic so a wrap of the counter does no harm.
-    const juce::uint32 sinceWindowStart = nowMs - o.lastClickMs - 600u;
-    if (o.lastClickedItem == this && isEditable() && sinceWindowStart <= 1900u)
-    {
-        o.pendingRenameItem = this;
-        o.startTimer (350);
-    }
+        owner->cancelSlowClickRename (true);
     else
-    {
-        disarm();
-    }
-    o.lastClickMs = nowMs;
-    o.lastClickedItem = this;
+        owner->noteLeftClick (*this, nowMs);
 }
 
 void PmItem::itemSelectionChanged (bool isNowSelected)
@@ -69,14 +65,9 @@ void PmItem::itemSelectionChanged (bool isNowSelected)
         return;
 
     if (isNowSelected)
-    {
         owner->updatePathField();
-    }
     else if (owner->pendingRenameItem == this)
-    {
-        owner->stopTimer();
-        owner->pendingRenameItem = nullptr;
-    }
+        owner->cancelSlowClickRename (false);
 }
 
 void PmItem::paintSelection (juce::Graphics& g, int width) const
@@ -101,11 +92,6 @@ PmBankItem::PmBankItem (PresetManagerComponent* ownerComponent, int bank, const 
                         bool isWritable)
     : PmItem (ownerComponent, bank, -1, displayName, isWritable)
 {
-}
-
-juce::String PmBankItem::getUniqueName() const
-{
-    return "bank_" + juce::String (bankIndex) + "_" + name;
 }
 
 void PmBankItem::paintItem (juce::Graphics& g, int width, int height)
@@ -140,11 +126,6 @@ PmFolderItem::PmFolderItem (PresetManagerComponent* ownerComponent, int bank, co
 {
 }
 
-juce::String PmFolderItem::getUniqueName() const
-{
-    return "folder_" + juce::String (bankIndex) + "_" + name;
-}
-
 void PmFolderItem::paintItem (juce::Graphics& g, int width, int height)
 {
     paintSelection (g, width);
@@ -171,11 +152,6 @@ PmPresetItem::PmPresetItem (PresetManagerComponent* ownerComponent, int bank, in
                             const juce::String& fullName, bool isWritable)
     : PmItem (ownerComponent, bank, preset, fullName, isWritable)
 {
-}
-
-juce::String PmPresetItem::getUniqueName() const
-{
-    return "preset_" + juce::String (bankIndex) + "_" + name;
 }
 
 void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
@@ -205,5 +181,5 @@ void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
 
 void PmPresetItem::itemDoubleClicked (const juce::MouseEvent&)
 {
-    owner->loadPreset (bankIndex, presetIndex);
+    owner->loadPreset (owner->targetOf (*this));
 }

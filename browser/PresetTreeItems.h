@@ -1,6 +1,9 @@
 #pragma once
 #include "browser/PresetManagerComponent.h"
 
+// The rows of the manager's tree: its hidden root and the three kinds of row
+// (their base, PmItem, is in PmItem.h).
+
 // The manager tree's hidden root: holds the bank items, paints nothing.
 class PresetManagerComponent::PmRootItem : public juce::TreeViewItem
 {
@@ -10,54 +13,16 @@ public:
     void paintItem (juce::Graphics&, int, int) override {}
 };
 
-// A bank, folder or preset row. Items are owned by their parent item and live
-// until the next rebuild of the tree.
-class PmItem : public juce::TreeViewItem
-{
-public:
-    PmItem (PresetManagerComponent* owner, int bankIndex, int presetIndex, const juce::String& name, bool editable);
-    ~PmItem() override;
-
-    void itemClicked (const juce::MouseEvent&) override;
-    // The click handling with the millisecond-counter value of the click.
-    void handleClick (const juce::MouseEvent&, juce::uint32 nowMs);
-    void itemSelectionChanged (bool isNowSelected) override;
-
-    // 0 bank, 1 folder, 2 preset.
-    virtual int getKind() const = 0;
-    virtual int getBankIndex() const;
-    virtual bool isEditable() const;
-    // What the row shows and a rename starts from: a bank's display name, the
-    // leaf of a folder path or preset name.
-    virtual juce::String getName() const;
-
-    PresetManagerComponent* owner;
-    int bankIndex;
-    int presetIndex;   // preset items only
-    juce::String name; // bank: display name; folder: full path; preset: full name
-    bool editable;     // the bank is writable
-
-protected:
-    // The selection fill every kind paints first.
-    void paintSelection (juce::Graphics&, int width) const;
-    void paintText (juce::Graphics&, const juce::String& text, juce::Font font, juce::Colour colour,
-                    int width, int height) const;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE (PmItem)
-};
-
 class PmBankItem : public PmItem
 {
 public:
     PmBankItem (PresetManagerComponent* owner, int bankIndex, const juce::String& displayName, bool editable);
 
     bool mightContainSubItems() override { return true; }
-    juce::String getUniqueName() const override;
     void paintItem (juce::Graphics&, int width, int height) override;
     bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
     void itemDropped (const juce::DragAndDropTarget::SourceDetails&, int insertIndex) override;
-    int getKind() const override { return 0; }
+    Kind getKind() const override { return Kind::bank; }
 };
 
 class PmFolderItem : public PmItem
@@ -66,12 +31,11 @@ public:
     PmFolderItem (PresetManagerComponent* owner, int bankIndex, const juce::String& path, bool editable);
 
     bool mightContainSubItems() override { return true; }
-    juce::String getUniqueName() const override;
     void paintItem (juce::Graphics&, int width, int height) override;
     juce::var getDragSourceDescription() override;
     bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
     void itemDropped (const juce::DragAndDropTarget::SourceDetails&, int insertIndex) override;
-    int getKind() const override { return 1; }
+    Kind getKind() const override { return Kind::folder; }
 };
 
 class PmPresetItem : public PmItem
@@ -81,9 +45,8 @@ public:
                   bool editable);
 
     bool mightContainSubItems() override { return false; }
-    juce::String getUniqueName() const override;
     void paintItem (juce::Graphics&, int width, int height) override;
     void itemDoubleClicked (const juce::MouseEvent&) override;
     juce::var getDragSourceDescription() override;
-    int getKind() const override { return 2; }
+    Kind getKind() const override { return Kind::preset; }
 };

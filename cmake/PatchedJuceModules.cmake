@@ -3,13 +3,12 @@
 #   orvi_patch_juce_modules(PATCH <file> FILES <module>/<path> ...)
 #
 # copies the named files of the framework's modules (paths below
-# JUCE_MODULES_DIR) into the build tree, applies the patch to them with GNU
-# patch (file names "a/<module>/<path>", no fuzz; configuring stops with
-# patch's own message when it does not apply), and compiles each module
-# concerned from a copy of its unity source that includes the patched copies
-# in place of the framework's files. Every target that links the module gets
-# the patched code. Include after find_package(JUCE).
-find_program(ORVI_PATCH_PROGRAM patch REQUIRED)
+# JUCE_MODULES_DIR) into the build tree, applies the patch to them
+# (FrameworkPatch.cmake; file names "a/<module>/<path>"), and compiles each
+# module concerned from a copy of its unity source that includes the patched
+# copies in place of the framework's files. Every target that links the module
+# gets the patched code. Include after find_package(JUCE).
+include(${CMAKE_CURRENT_LIST_DIR}/FrameworkPatch.cmake)
 
 function(orvi_patch_juce_modules)
     cmake_parse_arguments(arg "" "PATCH" "FILES" ${ARGN})
@@ -27,15 +26,7 @@ function(orvi_patch_juce_modules)
     endforeach()
     list(REMOVE_DUPLICATES modules)
 
-    execute_process(
-        COMMAND ${ORVI_PATCH_PROGRAM} --forward --batch --fuzz=0 --no-backup-if-mismatch -p1 -i ${arg_PATCH}
-        WORKING_DIRECTORY ${stage_dir}
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${arg_PATCH} does not apply to the framework's modules in ${JUCE_MODULES_DIR}:\n${output}")
-    endif()
+    orvi_apply_framework_patch(${arg_PATCH} ${stage_dir} "the framework's modules in ${JUCE_MODULES_DIR}")
 
     # configure_file touches a copy only when its content changes, so a
     # reconfigure does not rebuild the modules.

@@ -2,26 +2,24 @@
 # Debian's JUCE 7.0.5 client, when a view closes, erases its host run loop
 # from a multiset by value, which drops the registrations of every other open
 # view on the same run loop; in hosts that give all views one run loop the
-# other instances' editors then stop repainting and take no clicks. The patch
-# (cmake/patches/) erases that view's registration only.
-# Include after juce_add_plugin; needs GNU patch.
-set(ORVI_VST3_CLIENT_PATCH ${CMAKE_CURRENT_LIST_DIR}/patches/juce-vst3-client-shared-run-loop.patch)
+# other instances' editors then stop repainting and take no clicks. The first
+# patch (cmake/patches/) erases that view's registration only. The client also
+# trusts the sizes and counts of the private data it appends to the state; the
+# second patch refuses a state whose private data does not fit its bytes.
+# The patches apply in this order. Include after juce_add_plugin; needs GNU patch.
+set(ORVI_VST3_CLIENT_PATCHES
+    ${CMAKE_CURRENT_LIST_DIR}/patches/juce-vst3-client-shared-run-loop.patch
+    ${CMAKE_CURRENT_LIST_DIR}/patches/juce-vst3-client-private-data-bounds.patch)
 set(orvi_client_source_dir ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 set(orvi_client_stage_dir ${CMAKE_BINARY_DIR}/juce_vst3_client_stage)
 set(orvi_client_copy_dir ${CMAKE_BINARY_DIR}/juce_vst3_client)
-find_program(ORVI_PATCH_PROGRAM patch REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/FrameworkPatch.cmake)
 
 file(REMOVE_RECURSE ${orvi_client_stage_dir})
 file(COPY ${orvi_client_source_dir}/VST3 DESTINATION ${orvi_client_stage_dir})
-execute_process(
-    COMMAND ${ORVI_PATCH_PROGRAM} --forward --batch --no-backup-if-mismatch -p1 -i ${ORVI_VST3_CLIENT_PATCH}
-    WORKING_DIRECTORY ${orvi_client_stage_dir}
-    RESULT_VARIABLE orvi_patch_result
-    OUTPUT_VARIABLE orvi_patch_output
-    ERROR_VARIABLE orvi_patch_output)
-if(NOT orvi_patch_result EQUAL 0)
-    message(FATAL_ERROR "${ORVI_VST3_CLIENT_PATCH} does not apply to ${orvi_client_source_dir}:\n${orvi_patch_output}")
-endif()
+foreach(orvi_client_patch ${ORVI_VST3_CLIENT_PATCHES})
+    orvi_apply_framework_patch(${orvi_client_patch} ${orvi_client_stage_dir} ${orvi_client_source_dir})
+endforeach()
 
 # configure_file touches the copies only when their content changes, so a
 # reconfigure does not rebuild the client.
@@ -29,7 +27,7 @@ configure_file(${orvi_client_source_dir}/juce_audio_plugin_client_VST3.cpp
                ${orvi_client_copy_dir}/juce_audio_plugin_client_VST3.cpp COPYONLY)
 configure_file(${orvi_client_stage_dir}/VST3/juce_VST3_Wrapper.cpp
                ${orvi_client_copy_dir}/VST3/juce_VST3_Wrapper.cpp COPYONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVI_VST3_CLIENT_PATCH})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVI_VST3_CLIENT_PATCHES})
 
 # The copy's "../utility/..." includes find no folder beside it and fall back to
 # this include path, so they resolve to the framework's own headers (which

@@ -16,6 +16,13 @@ namespace
     {
         return (float) value.as14BitInt() / maxRawValue;
     }
+
+    // The instrument takes any note number from its caller (it only asserts
+    // in debug builds); the per-key arrays hold the MIDI keys.
+    bool isKey (int note) noexcept
+    {
+        return note >= 0 && note < 128;
+    }
 }
 
 MpeInput::MpeInput (MpeTarget& receiver, float levelOfNoteOns)
@@ -58,6 +65,9 @@ void MpeInput::noteAdded (juce::MPENote note)
 {
     const int key = note.initialNote;
 
+    if (! isKey (key))
+        return;
+
     if (keyNoteCount[key] < 255)
         ++keyNoteCount[key];
 
@@ -69,27 +79,30 @@ void MpeInput::noteAdded (juce::MPENote note)
 void MpeInput::notePressureChanged (juce::MPENote note)
 {
     const int key = note.initialNote;
-    if (keyNoteId[key] == note.noteID)
+    if (isKey (key) && keyNoteId[key] == note.noteID)
         target->pressure (key, unsignedValue (note.pressure));
 }
 
 void MpeInput::notePitchbendChanged (juce::MPENote note)
 {
     const int key = note.initialNote;
-    if (keyNoteId[key] == note.noteID)
+    if (isKey (key) && keyNoteId[key] == note.noteID)
         target->pitchBend (key, pitchBendSemitones (note));
 }
 
 void MpeInput::noteTimbreChanged (juce::MPENote note)
 {
     const int key = note.initialNote;
-    if (keyNoteId[key] == note.noteID)
+    if (isKey (key) && keyNoteId[key] == note.noteID)
         target->timbre (key, unsignedValue (note.timbre));
 }
 
 void MpeInput::noteReleased (juce::MPENote note)
 {
     const int key = note.initialNote;
+
+    if (! isKey (key))
+        return;
 
     if (keyNoteCount[key] > 0)
         --keyNoteCount[key];

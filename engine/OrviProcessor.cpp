@@ -1,4 +1,5 @@
 #include "engine/OrviProcessor.h"
+#include "engine/StateText.h"
 #include "engine/StereoBiquad.h"
 #include "editor/OrviEditor.h"
 #include <algorithm>
@@ -207,40 +208,24 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
 
 namespace
 {
-// The framework's XML parser mishandles text that getStateInformation never
-// writes: bytes that are not UTF-8, and text that stops inside markup or an
-// entity, make its character walk step over the end of the text; a
-// processing instruction followed by text inside an element makes it never
-// return. A saved state is UTF-8, ends with the root's closing '>' (so a
-// step past any character lands on the terminator at worst), and holds no
-// processing instruction but the declaration at its start. The text is what
-// the framework hands its parser: after the 8-byte header, as far as the
-// header's length field and the data allow, up to a zero byte.
-bool isTextTheParserHandles (const void* data, int sizeInBytes)
+// The state block's XML when the plug-in accepts the block: a state of the
+// shape it writes (see StateText.h), with the root tag rootType in any letter
+// case, whose parameter values are finite numbers (NaN or infinity would
+// reach the filters and the next save).
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes, const juce::String& rootType)
 {
-    constexpr int headerSize = 8;
-    const auto* bytes = static_cast<const char*> (data);
-    const auto length = sizeInBytes > headerSize ? (int) juce::ByteOrder::littleEndianInt (bytes + 4) : 0;
+    if (! orv::isStateTextAcceptable (data, sizeInBytes))
+        return nullptr;
 
-    if (length <= 0)
-        return true;   // the framework refuses it unread
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType))
+        return nullptr;
 
-    const auto* text = bytes + headerSize;
-    const auto* end = std::find (text, text + juce::jmin (sizeInBytes - headerSize, length), '\0');
+    for (const auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            return nullptr;
 
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) (end - text)))
-        return false;
-
-    auto last = end;
-    while (last != text && juce::CharacterFunctions::isWhitespace (*(last - 1)))
-        --last;
-
-    if (last == text || *(last - 1) != '>')
-        return false;
-
-    const auto* firstTag = std::find (text, end, '<');
-    const char instruction[] = { '<', '?' };
-    return firstTag == end || std::search (firstTag + 1, end, instruction, instruction + 2) == end;
+    return xml;
 }
 } // namespace
 
@@ -248,26 +233,43 @@ void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     storePresetState (state);
+
+    // The plug-in client passes a host's parameter values on as they come,
+    // NaN included: the framework cannot write such a number as text, and a
+    // restore would refuse it. It is left out, so it restores as the default.
+    for (auto child : state)
+        if (const auto& value = child.getProperty ("value"); value.isDouble() && ! std::isfinite ((double) value))
+            child.removeProperty ("value", nullptr);
+
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
+
+    // The tree carries what a restored block and a bank file brought into it
+    // (children beyond the parameters, a name longer than a state may hold).
+    // A block that the restore refuses would reset every parameter when the
+    // project is next opened: such a state is saved with the parameter
+    // values alone.
+    if (readStateBlock (destData.getData(), (int) destData.getSize(), state.getType().toString()) == nullptr)
+    {
+        juce::ValueTree values (state.getType());
+
+        for (const auto& spec : orv::parameterTable)
+        {
+            const auto& value = state.getChildWithProperty ("id", spec.id).getProperty ("value");
+            if (! value.isVoid())
+                values.appendChild ({ "PARAM", { { "id", spec.id }, { "value", (double) value } } }, nullptr);
+        }
+
+        copyXmlToBinary (*values.createXml(), destData);
+    }
 }
 
 void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything that is not an XML state block with our root tag (in any
-    // letter case) is ignored, leaving the parameters as they were.
-    if (! isTextTheParserHandles (data, sizeInBytes))
+    // Anything else is ignored, leaving the parameters as they were.
+    const auto xml = readStateBlock (data, sizeInBytes, parameters.state.getType().toString());
+    if (xml == nullptr)
         return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
-
-    // A parameter value that is no finite number (a damaged project file)
-    // would reach the filters, and the next save, as NaN or infinity.
-    for (const auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
-            return;
 
     // While the tree is replaced, the parameter changes it makes do not mark
     // the current preset as modified.

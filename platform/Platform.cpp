@@ -1,8 +1,5 @@
 #include "platform/Platform.h"
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv::platform
@@ -24,8 +21,10 @@ juce::File getModuleFile()
         return moduleFileOverride();
 
     Dl_info info {};
+    // dli_fname is the path the module was loaded by, relative when the host
+    // (or a test runner) gave a relative one.
     if (dladdr (reinterpret_cast<void*> (&moduleAnchor), &info) != 0 && info.dli_fname != nullptr)
-        return juce::File (juce::String::fromUTF8 (info.dli_fname));
+        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (info.dli_fname));
 
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
@@ -73,35 +72,6 @@ bool moveToTrash (const juce::File& file)
         return true;
 
     return file.isDirectory() ? file.deleteRecursively() : file.deleteFile();
-}
-
-FileStamp getFileStamp (const juce::File& file)
-{
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-
-    FileStamp stamp;
-    stamp.device = (juce::uint64) info.st_dev;
-    stamp.inode = (juce::uint64) info.st_ino;
-    stamp.size = (juce::int64) info.st_size;
-    stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.changedNs = (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
-    return stamp;
-}
-
-FolderLock::FolderLock (const juce::File& folder)
-    : handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-{
-    if (handle >= 0)
-        while (::flock (handle, LOCK_EX) != 0 && errno == EINTR) {}
-}
-
-FolderLock::~FolderLock()
-{
-    if (handle >= 0)
-        ::close (handle);   // also releases the lock
 }
 
 int getProcessId()

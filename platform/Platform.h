@@ -28,45 +28,6 @@ namespace orv::platform
     // File::getChildFile or File::getNonexistentChildFile.
     juce::String asFolderRelative (const juce::String& fileName);
 
-    // Which file a path reaches and which version of it: device and inode
-    // name the file itself, whatever links lead to it; size, modification and
-    // status-change times change with every write, and a replacement brings a
-    // new inode. All fields are zero for a path that reaches no file.
-    struct FileStamp
-    {
-        juce::uint64 device = 0, inode = 0;
-        juce::int64 size = 0, modifiedNs = 0, changedNs = 0;
-
-        bool exists() const noexcept { return inode != 0; }
-        bool isSameFileAs (const FileStamp& other) const noexcept
-        {
-            return exists() && device == other.device && inode == other.inode;
-        }
-        bool operator== (const FileStamp& other) const noexcept
-        {
-            return isSameFileAs (other) && size == other.size
-                && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-        }
-        bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
-    };
-
-    FileStamp getFileStamp (const juce::File& file);
-
-    // An exclusive lock on a folder for as long as the object lives, taken by
-    // every process of this product that replaces a file in the folder, so
-    // that one's check-then-replace never interleaves with another's. Waits
-    // while another holds it; holds nothing when the folder cannot be opened.
-    class FolderLock
-    {
-    public:
-        explicit FolderLock (const juce::File& folder);
-        ~FolderLock();
-
-    private:
-        int handle = -1;
-        JUCE_DECLARE_NON_COPYABLE (FolderLock)
-    };
-
     // This process's id: names that must differ between processes use it.
     int getProcessId();
 

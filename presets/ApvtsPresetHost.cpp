@@ -211,6 +211,11 @@ void ApvtsPresetHost::setCurrentPresetByName (const juce::String& bankName, cons
     current.setByName (bankName, presetName);
 }
 
+void ApvtsPresetHost::followCurrentPreset (int bankIndex, int presetIndex)
+{
+    current.setByIndex (bankIndex, presetIndex);
+}
+
 int ApvtsPresetHost::getCurrentBankIndex()
 {
     return current.resolve().bankIndex;

@@ -52,6 +52,7 @@ public:
     int getPresetFormatVersion() override               { return presetFormatVersion; }
     void setCurrentPreset (int bankIndex, int presetIndex) override;
     void setCurrentPresetByName (const juce::String& bankName, const juce::String& presetName) override;
+    void followCurrentPreset (int bankIndex, int presetIndex) override;
     int getCurrentBankIndex() override;
     int getCurrentPresetIndex() override;
     juce::String getCurrentBankName() override          { return current.get().bankName; }

@@ -2,6 +2,50 @@
 
 const juce::String PresetBank::metaEntryName { "__PRESET_META__" };
 
+juce::MemoryBlock PresetBank::openFile (const juce::File& bankFile, const juce::String& key, bool verifySignature,
+                                        juce::String& error)
+{
+    constexpr int maxAttempts = 3;
+    juce::MemoryBlock meta;
+
+    for (int attempt = 0; attempt < maxAttempts; ++attempt)
+    {
+        meta.reset();
+
+        if (! resourceFile.open (bankFile, error))
+            return {};
+
+        juce::String ignored;
+        if (! verifySignature || resourceFile.verifySignature (key, ignored, false))
+            meta = resourceFile.readEntry (metaEntryName, key);
+
+        if (resourceFile.isCurrent())
+            break;
+    }
+
+    return meta;
+}
+
+bool PresetBank::takeMeta (const juce::var& meta, const juce::File& bankFile)
+{
+    if (! meta.isObject())
+        return false;
+
+    file = bankFile;
+    displayName = meta["display_name"].toString();
+    if (displayName.isEmpty())
+        displayName = bankFile.getFileNameWithoutExtension();
+
+    readMeta (meta, *this);
+    return true;
+}
+
+bool PresetBank::read (const juce::File& bankFile, const juce::String& key, bool verifySignature)
+{
+    juce::String ignored;
+    return takeMeta (parseBankJson (openFile (bankFile, key, verifySignature, ignored)), bankFile);
+}
+
 void PresetBank::readMeta (const juce::var& meta, PresetBank& bank)
 {
     bank.presets.clearQuick();
@@ -41,6 +85,18 @@ juce::var PresetBank::makeMeta (const PresetBank& bank)
     }
 
     return juce::var (meta);
+}
+
+ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
+{
+    const auto text = toBankJson (makeMeta (bank));
+    return { metaEntryName, metaEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
+}
+
+ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& preset)
+{
+    const auto text = toBankJson (preset);
+    return { makePresetEntryName (presetIndex), presetEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
 }
 
 juce::String makePresetEntryName (int index)

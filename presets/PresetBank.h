@@ -1,5 +1,13 @@
 #pragma once
 #include "presets/ResourceFile.h"
+#include <atomic>
+
+// A number no other preset of this process has had (see PresetItem::id).
+inline juce::uint64 makePresetId() noexcept
+{
+    static std::atomic<juce::uint64> last { 0 };
+    return ++last;
+}
 
 // One preset of a bank: its full name ("/" between folder levels) and the
 // container entry that held it at the last read or write (empty for a preset
@@ -8,6 +16,10 @@ struct PresetItem
 {
     juce::String name;
     juce::String entryName;
+    // Tells this preset from every other one, also from one of the same name,
+    // while it stays in its bank's list: renaming or moving it inside the bank
+    // keeps it; reading the bank again gives new ones. Never stored.
+    juce::uint64 id = makePresetId();
 };
 
 // One bank: one container file holding the meta entry "__PRESET_META__"
@@ -21,6 +33,13 @@ public:
     static constexpr int presetEntryType = 5;
     static const juce::String metaEntryName;   // "__PRESET_META__"
 
+    // The most that the entries of one bank file hold together, inflated.
+    // Every change rewrites a whole bank from memory; genuine banks, tens of
+    // thousands of presets of well under a kilobyte, stay far below this,
+    // while a small file of entries that each inflate to nearly the entry
+    // limit would take gigabytes and minutes to import.
+    static constexpr size_t maxContentSize = (size_t) 16 * 1024 * 1024;
+
     juce::String displayName;
     juce::File file;
     ResourceFile resourceFile;                 // reopened after every successful write
@@ -29,11 +48,35 @@ public:
     juce::StringArray folderNames;             // stored order, no two exactly equal
     juce::Array<juce::var> presetCache;        // one slot per preset: void until read
 
+    // Opening a bank file, the one way every bank is read from disk. Opens
+    // the reader on the file and reads the meta entry's bytes with the key,
+    // checking the signature first when asked. A file that another process
+    // replaced meanwhile is read again, so that a bank saved elsewhere at that
+    // moment is not taken for a damaged one. Empty when the file is not a
+    // container, fails the check or has no meta entry; `error` gets the
+    // reader's reason when it could not be opened (resourceFile then stays
+    // unloaded).
+    juce::MemoryBlock openFile (const juce::File& bankFile, const juce::String& key, bool verifySignature,
+                                juce::String& error);
+
+    // Takes the file, the display name (the file's name when the meta gives
+    // none), the presets and the folders from a parsed meta entry. False, and
+    // the bank left as it was, when the meta is not a JSON object.
+    bool takeMeta (const juce::var& meta, const juce::File& bankFile);
+
+    // Both: true when the file reads as a bank.
+    bool read (const juce::File& bankFile, const juce::String& key, bool verifySignature);
+
     // Fills the preset list, cache slots and folder list from a parsed meta.
     static void readMeta (const juce::var& meta, PresetBank& bank);
     // The meta entry's object for the bank: display name, format version,
     // preset names and (when there are any) folder names.
     static juce::var makeMeta (const PresetBank& bank);
+
+    // The entries of a bank file: the meta entry of the bank as it is, and
+    // the entry of a preset at its position.
+    static ResourceInput makeMetaInput (const PresetBank& bank);
+    static ResourceInput makePresetInput (int presetIndex, const juce::var& preset);
 };
 
 // "preset_" + index, zero-padded to at least three digits.

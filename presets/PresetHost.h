@@ -28,6 +28,11 @@ public:
     virtual void setCurrentPreset (int bankIndex, int presetIndex) = 0;
     // Points the current preset at names (after a rename or move).
     virtual void setCurrentPresetByName (const juce::String& bankName, const juce::String& presetName) = 0;
+    // Points the current preset at the preset it has become after a rename or
+    // move (or at its new place after others moved), by indices: names alone
+    // cannot tell two presets of one name apart. Neither loads it nor touches
+    // the modified flag.
+    virtual void followCurrentPreset (int bankIndex, int presetIndex) = 0;
 
     virtual int getCurrentBankIndex() = 0;
     virtual int getCurrentPresetIndex() = 0;

@@ -1,15 +1,16 @@
 #include "presets/ResourceFile.h"
-#include "platform/Platform.h"
-#include <juce_cryptography/juce_cryptography.h>
-#include <cstdio>
-#include <mutex>
+#include "presets/ResourceCipher.h"
+#include "platform/FileReplacement.h"
+
+// The container reader: the header and entry table, the entries' bytes
+// (inflated and deciphered as flagged) and the signature over them. The
+// writer is ResourceFileWriter.cpp, the cryptography ResourceCipher.cpp, the
+// text handling ResourceText.cpp, and the file identity and atomic
+// replacement platform/FileReplacement.cpp.
 
 namespace
 {
-const char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
 const char* const signatureEntryName = "__SIG__";
-constexpr size_t contentKeySize = 32;
-constexpr size_t writeBufferSize = 16384;
 constexpr int inflateStepSize = 65536;
 
 // Little-endian field readers over a byte range; a field that the range
@@ -32,15 +33,6 @@ IntType readLittleEndian (juce::InputStream& in)
     uint8_t bytes[sizeof (IntType)] {};
     const auto got = in.read (bytes, (int) sizeof (IntType));
     return readLittleEndian<IntType> (bytes, got > 0 ? (size_t) got : 0, 0);
-}
-
-template <typename IntType>
-bool writeLittleEndian (juce::OutputStream& out, IntType value)
-{
-    uint8_t bytes[sizeof (IntType)];
-    for (size_t i = 0; i < sizeof (IntType); ++i)
-        bytes[i] = (uint8_t) ((uint64_t) value >> (8 * i));
-    return out.write (bytes, sizeof (IntType));
 }
 
 // InputStream::read takes an int count: larger blocks are read in parts.
@@ -88,85 +80,6 @@ juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
     }
     return content;
 }
-
-// A public-key text: "exponent,modulus" in hexadecimal.
-struct PublicKeyText
-{
-    explicit PublicKeyText (const juce::String& text)
-    {
-        if (! text.containsChar (','))
-            return;
-
-        juce::BigInteger exponent, modulus;
-        exponent.parseString (text.upToFirstOccurrenceOf (",", false, false), 16);
-        modulus.parseString (text.fromFirstOccurrenceOf (",", false, false), 16);
-
-        if (! exponent.isZero() && ! modulus.isZero() && ! exponent.isNegative() && ! modulus.isNegative())
-        {
-            key = juce::RSAKey (text);
-            modulusBits = modulus.getHighestBit() + 1;
-        }
-    }
-
-    bool isUsable() const noexcept { return modulusBits > 0; }
-
-    // v^exponent mod modulus. Numbers wider than the modulus are refused: no
-    // genuine wrapped key or signature is, and the framework would otherwise
-    // grind through them digit by digit. Zero and negative values give 0, as
-    // the framework's key does, without its assertion.
-    bool apply (juce::BigInteger& value) const
-    {
-        if (! isUsable() || value.getHighestBit() >= modulusBits)
-            return false;
-
-        if (value.isZero() || value.isNegative())
-        {
-            value.clear();
-            return true;
-        }
-
-        return key.applyToValue (value);
-    }
-
-    // Widest number, in bytes and in hexadecimal digits, that apply() takes.
-    size_t maxBytes() const noexcept   { return (size_t) (modulusBits + 7) / 8; }
-    int maxHexDigits() const noexcept  { return (modulusBits + 3) / 4; }
-
-    juce::RSAKey key;
-    int modulusBits = 0;
-};
-
-// Parses hexadecimal text as the framework does (other characters are
-// skipped, a leading '-' makes it negative), refusing texts with more
-// significant digits than maxDigits before any big-number work is done.
-bool parseBoundedHex (const juce::String& text, int maxDigits, juce::BigInteger& result)
-{
-    int significantDigits = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
-        if (digit > 0 || (digit == 0 && significantDigits > 0))
-            if (++significantDigits > maxDigits)
-                return false;
-    }
-
-    result.parseString (text, 16);
-    return true;
-}
-
-juce::File temporaryFileFor (const juce::File& target)
-{
-    const auto folder = target.getParentDirectory();
-    const auto writer = "." + juce::String (orv::platform::getProcessId()) + ".tmp";
-    auto temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileNameWithoutExtension() + writer));
-
-    // A target that is itself named *.tmp must never be written in place.
-    if (temp == target)
-        temp = folder.getChildFile (orv::platform::asFolderRelative (target.getFileName() + writer));
-
-    return temp;
-}
 } // namespace
 
 //==============================================================================
@@ -184,60 +97,6 @@ bool ResourceEntry::hasName (const juce::String& wanted) const
 {
     const auto* bytes = wanted.toRawUTF8();
     return hasName (bytes, std::strlen (bytes));
-}
-
-size_t validUtf8Length (const unsigned char* p, const unsigned char* end)
-{
-    size_t length = 0;
-    uint32_t value = 0, smallest = 0;
-
-    if (*p < 0x80)                { return 1; }
-    else if ((*p & 0xe0) == 0xc0) { length = 2; value = *p & 0x1fu; smallest = 0x80; }
-    else if ((*p & 0xf0) == 0xe0) { length = 3; value = *p & 0x0fu; smallest = 0x800; }
-    else if ((*p & 0xf8) == 0xf0) { length = 4; value = *p & 0x07u; smallest = 0x10000; }
-    else                          { return 0; }
-
-    if ((size_t) (end - p) < length)
-        return 0;
-
-    for (size_t i = 1; i < length; ++i)
-    {
-        if ((p[i] & 0xc0) != 0x80)
-            return 0;
-
-        value = (value << 6) | (p[i] & 0x3fu);
-    }
-
-    if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-        return 0;
-
-    return length;
-}
-
-juce::String resourceDataToString (const juce::MemoryBlock& data)
-{
-    // The framework's decoder trusts its input: a malformed sequence can make
-    // it measure and copy past the text. Each one becomes U+FFFD first.
-    const auto* p = static_cast<const unsigned char*> (data.getData());
-    const auto* const end = p + data.getSize();
-    juce::MemoryOutputStream text (data.getSize() + 1);
-
-    while (p < end)
-    {
-        if (const auto length = validUtf8Length (p, end); length > 0)
-        {
-            text.write (p, length);
-            p += length;
-        }
-        else
-        {
-            text.write ("\xef\xbf\xbd", 3);
-            ++p;
-        }
-    }
-
-    text.writeByte (0);
-    return juce::String (juce::CharPointer_UTF8 (static_cast<const char*> (text.getData())));
 }
 
 //==============================================================================
@@ -270,7 +129,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     ResourceHeader header;
 
     if (in.read (header.magic, sizeof (header.magic)) != (int) sizeof (header.magic)
-        || std::memcmp (header.magic, magicBytes, sizeof (magicBytes)) != 0)
+        || std::memcmp (header.magic, ResourceHeader::magicBytes, sizeof (ResourceHeader::magicBytes)) != 0)
     {
         error = "Not a valid .orv resource file:\n" + path;
         return false;
@@ -381,6 +240,22 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     return stored;
 }
 
+bool ResourceFile::readStoredEntry (const juce::String& entryName, ResourceInput& stored) const
+{
+    const auto* entry = loaded ? findEntry (entryName) : nullptr;
+
+    if (entry == nullptr)
+        return false;
+
+    auto data = entry->storedSize > 0 ? readStoredData (*entry) : juce::MemoryBlock();
+
+    if (data.getSize() != entry->storedSize || ! isCurrent())
+        return false;
+
+    stored = { entryName, (int) entry->type, std::move (data), true, entry->flags, entry->uncompressedSize };
+    return true;
+}
+
 juce::MemoryBlock ResourceFile::readEntry (const juce::String& entryName, const juce::String& key) const
 {
     if (! loaded)
@@ -439,10 +314,6 @@ bool ResourceFile::verifySignature (const juce::String& key, juce::String& error
         signedData << readContent (*findEntry (entry.name, entry.getNameLength()), key);
     }
 
-    const auto digest = juce::SHA256 (signedData.getData(), signedData.getDataSize()).getRawData();
-    juce::BigInteger expected;
-    expected.loadFromMemoryBlock (digest);
-
     const auto signatureData = readEntry (signatureEntryName, {});
 
     if (signatureData.isEmpty())
@@ -451,182 +322,9 @@ bool ResourceFile::verifySignature (const juce::String& key, juce::String& error
         return false;
     }
 
-    const PublicKeyText publicKey (key);
-    juce::BigInteger signature;
-
-    if (parseBoundedHex (resourceDataToString (signatureData).trim(), publicKey.maxHexDigits(), signature)
-        && publicKey.apply (signature)
-        && signature == expected)
+    if (isResourceSignatureOf (signatureData, signedData.getMemoryBlock(), key))
         return true;
 
     error = "RSA signature verification FAILED for: " + path;
     return false;
-}
-
-//==============================================================================
-juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const juce::String& key)
-{
-    if (stored.getSize() <= 3 || key.isEmpty())
-        return {};
-
-    const auto* bytes = static_cast<const uint8_t*> (stored.getData());
-    const auto wrappedSize = (size_t) readLittleEndian<uint32_t> (bytes, stored.getSize(), 0);
-    const auto afterLength = stored.getSize() - 4;
-
-    if (afterLength < wrappedSize)
-        return {};
-
-    const PublicKeyText publicKey (key);
-
-    // Only the significant bytes count: a wrapped key wider than the modulus
-    // is refused before it becomes a number.
-    auto significant = wrappedSize;
-    while (significant > 0 && bytes[4 + significant - 1] == 0)
-        --significant;
-
-    if (significant > publicKey.maxBytes())
-        return {};
-
-    juce::BigInteger wrapped;
-    wrapped.loadFromMemoryBlock (juce::MemoryBlock (bytes + 4, significant));
-
-    if (! publicKey.apply (wrapped))
-        return {};
-
-    auto contentKey = wrapped.toMemoryBlock();
-    contentKey.setSize (contentKeySize, true);
-
-    return applyResourceKeystream (juce::MemoryBlock (bytes + 4 + wrappedSize, afterLength - wrappedSize), contentKey);
-}
-
-juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, const juce::MemoryBlock& contentKey)
-{
-    juce::MemoryBlock result (payload);
-    auto* out = static_cast<uint8_t*> (result.getData());
-
-    uint8_t blockInput[contentKeySize + 4] {};
-    std::memcpy (blockInput, contentKey.getData(), juce::jmin (contentKeySize, contentKey.getSize()));
-
-    for (size_t start = 0, block = 0; start < result.getSize(); start += contentKeySize, ++block)
-    {
-        const auto counter = (uint32_t) block;   // the block number as int32, little-endian
-        for (int i = 0; i < 4; ++i)
-            blockInput[contentKeySize + (size_t) i] = (uint8_t) (counter >> (8 * i));
-
-        const auto blockKey = juce::SHA256 (blockInput, sizeof (blockInput)).getRawData();
-        const auto* keyBytes = static_cast<const uint8_t*> (blockKey.getData());
-        const auto count = juce::jmin (contentKeySize, result.getSize() - start);
-
-        for (size_t i = 0; i < count; ++i)
-            out[start + i] ^= keyBytes[i];
-    }
-
-    return result;
-}
-
-bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed)
-{
-    juce::MemoryOutputStream result;
-    {
-        juce::GZIPCompressorOutputStream gzip (result, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        if (! content.isEmpty())   // an empty block has no data pointer to hand over
-            gzip.write (content.getData(), content.getSize());
-    }
-    compressed = result.getMemoryBlock();
-    return ! compressed.isEmpty();
-}
-
-//==============================================================================
-bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error)
-{
-    struct Stored
-    {
-        juce::MemoryBlock data;
-        uint32_t flags = 0;
-        uint64_t offset = 0;
-    };
-
-    std::vector<Stored> stored ((size_t) inputs.size());
-    auto offset = (uint64_t) ResourceHeader::size + (uint64_t) inputs.size() * ResourceEntry::size;
-
-    for (int i = 0; i < inputs.size(); ++i)
-    {
-        auto& s = stored[(size_t) i];
-
-        if (gzipResourceData (inputs.getReference (i).data, s.data))
-            s.flags = ResourceEntry::compressedFlag;
-        else
-            s.data = inputs.getReference (i).data;
-
-        s.offset = offset;
-        offset += s.data.getSize();
-    }
-
-    // The temporary name is this process's: threads of one process take
-    // turns with it. A file of that name is a leftover of this process id.
-    static std::mutex temporaryNameLock;
-    const std::lock_guard<std::mutex> writing (temporaryNameLock);
-    const auto temp = temporaryFileFor (target);
-    temp.deleteFile();
-
-    {
-        juce::FileOutputStream out (temp, writeBufferSize);
-
-        // An old file of that name that could not be deleted is emptied.
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-        {
-            error = "Cannot open for writing: " + temp.getFullPathName();
-            temp.deleteFile();
-            return false;
-        }
-
-        bool ok = out.write (magicBytes, sizeof (magicBytes))
-               && writeLittleEndian<uint16_t> (out, ResourceHeader::currentMajorVersion)
-               && writeLittleEndian<uint16_t> (out, 0)
-               && writeLittleEndian<uint32_t> (out, (uint32_t) inputs.size());
-
-        for (int i = 0; ok && i < inputs.size(); ++i)
-        {
-            const auto& input = inputs.getReference (i);
-            const auto& s = stored[(size_t) i];
-
-            char name[ResourceEntry::nameSize] {};
-            const auto* utf8 = input.name.toRawUTF8();
-            std::memcpy (name, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
-
-            ok = out.write (name, sizeof (name))
-              && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
-              && writeLittleEndian<uint32_t> (out, s.flags)
-              && writeLittleEndian<uint64_t> (out, s.offset)
-              && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
-              && writeLittleEndian<uint64_t> (out, (uint64_t) input.data.getSize());
-        }
-
-        for (size_t i = 0; ok && i < stored.size(); ++i)
-            ok = out.write (stored[i].data.getData(), stored[i].data.getSize());
-
-        if (ok)
-        {
-            out.flush();   // also syncs the data to disk
-            ok = out.getStatus().wasOk();
-        }
-
-        if (! ok)
-        {
-            error = "Cannot write to: " + temp.getFullPathName();
-            temp.deleteFile();
-            return false;
-        }
-    }
-
-    // rename() replaces the target in one step: the old bank stays whole until
-    // the new one is complete, and stays on disk when the move fails.
-    if (std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        error = "Cannot rename temp file to: " + target.getFullPathName();
-        temp.deleteFile();
-        return false;
-    }
-
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include "platform/Platform.h"
+#include "platform/FileReplacement.h"
+#include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
 
 namespace juce { class Image; }
@@ -18,7 +19,9 @@ struct ResourceHeader
     static constexpr size_t size = 16;
     static constexpr uint16_t currentMajorVersion = 1;
 
-    char magic[8] {};              // "ORVRES" and two zero bytes
+    static constexpr char magicBytes[8] = { 'O', 'R', 'V', 'R', 'E', 'S', 0, 0 };
+
+    char magic[8] {};              // magicBytes in a genuine file
     uint16_t majorVersion = 0;
     uint16_t minorVersion = 0;
     uint32_t entryCount = 0;
@@ -44,12 +47,18 @@ struct ResourceEntry
     bool hasName (const juce::String& wanted) const;
 };
 
-// One entry to be written: its content before compression.
+// One entry to be written: its content before compression, or, marked
+// asStored, an entry copied from another container exactly as it was stored
+// there (its bytes as they lay in the file, its flags and its size before
+// compression), which is written unchanged.
 struct ResourceInput
 {
     juce::String name;
     int type = 0;
     juce::MemoryBlock data;
+    bool asStored = false;
+    uint32_t storedFlags = 0;
+    uint64_t uncompressedSize = 0;
 };
 
 // Reader. Keeps only the entry table in memory; every read opens the file
@@ -70,6 +79,13 @@ public:
     // and when the file is no longer the one whose table was read (its
     // offsets would point into another file's data).
     juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
+
+    // The entry exactly as stored (its bytes neither deciphered nor
+    // decompressed, its type and flags), for writing it again unchanged under
+    // another name; false when there is no such entry or its bytes cannot be
+    // read in full from the file whose table was read.
+    bool readStoredEntry (const juce::String& entryName, ResourceInput& stored) const;
+    bool hasEntry (const juce::String& entryName) const       { return loaded && findEntry (entryName) != nullptr; }
 
     // The entry, read without a key, decoded as PNG; null when that fails.
     juce::Image loadImage (const juce::String& entryName) const;
@@ -98,27 +114,16 @@ private:
     orv::platform::FileStamp stamp;   // the file as the table was read
 };
 
-// Enciphered layout: 4-byte length n, n bytes of wrapped content key, then
-// the payload. Returns the deciphered payload, or an empty block.
-juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const juce::String& key);
-
-// XORs the payload with the SHA-256 key stream of a 32-byte content key
-// (block i: SHA-256 of key + i as int32 LE). Enciphers and deciphers.
-juce::MemoryBlock applyResourceKeystream (const juce::MemoryBlock& payload, const juce::MemoryBlock& contentKey);
-
 // Gzip (RFC 1952) at level 9. True when the compressed block is non-empty.
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
 
 // Writes a plain container (all entries compressed, none enciphered, no
-// signature) to a temporary file beside target, then moves it over target.
-// The temporary file's name carries the process id (My_Presets.<pid>.tmp):
-// processes writing one target never share it.
+// signature; entries given asStored go in as they were stored) over target in
+// one step, through orv::platform::FileReplacement (a temporary file
+// My_Presets.<pid>.tmp beside it, moved over it once every byte is on disk). A
+// failure leaves target as it was.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
-// Length of the well-formed UTF-8 sequence at p (p < end), 0 when there is
-// none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-size_t validUtf8Length (const unsigned char* p, const unsigned char* end);
-
-// Entry bytes as UTF-8 text, malformed sequences as U+FFFD; never reads past
-// the block, whatever it holds.
-juce::String resourceDataToString (const juce::MemoryBlock& data);
+// Removes the temporary files that container writes in the folder left when
+// their process was killed (see orv::platform::removeStaleReplacements).
+void removeStaleResourceWrites (const juce::File& folder);

@@ -1,45 +1,23 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
 namespace orv
 {
 namespace
 {
-juce::String uniqueCandidate (const juce::String& text, juce::int64 counter)
+// The name itself when it is free, else the first free one of "name 2",
+// "name 3" and so on.
+template <typename IsFree>
+juce::String firstFreeName (const juce::String& name, IsFree&& isFree)
 {
-    return text + " " + juce::String (counter);
-}
+    if (isFree (name))
+        return name;
 
-juce::MemoryBlock utf8Bytes (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
-
-// Opens a bank's reader and reads its meta entry (void when the file is not
-// a bank). A file that another process replaced while it was being read is
-// read again, so that a bank saved elsewhere at that moment is not taken for
-// a damaged one.
-juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::String& key, bool verifySignature)
-{
-    constexpr int maxAttempts = 3;
-    juce::var meta;
-
-    for (int attempt = 0; attempt < maxAttempts; ++attempt)
-    {
-        juce::String ignored;
-        meta = juce::var();
-
-        if (! bank.resourceFile.open (file, ignored))
-            return {};
-
-        if (! verifySignature || bank.resourceFile.verifySignature (key, ignored, false))
-            meta = parseBankJson (bank.resourceFile.readEntry (PresetBank::metaEntryName, key));
-
-        if (bank.resourceFile.isCurrent())
-            break;
-    }
-
-    return meta.isObject() ? meta : juce::var();
+    for (juce::int64 counter = 2;; ++counter)
+        if (const auto candidate = name + " " + juce::String (counter); isFree (candidate))
+            return candidate;
 }
 
 // A preset of a bank whose file was replaced since its table was read
@@ -48,7 +26,7 @@ juce::var openBankFile (PresetBank& bank, const juce::File& file, const juce::St
 juce::MemoryBlock readFromChangedFile (const PresetBank& bank, const PresetItem& preset, const juce::String& key)
 {
     PresetBank now;
-    PresetBank::readMeta (openBankFile (now, bank.file, key, false), now);
+    now.read (bank.file, key, false);
 
     for (const auto& listed : now.presets)
         if (listed.entryName == preset.entryName)
@@ -57,12 +35,51 @@ juce::MemoryBlock readFromChangedFile (const PresetBank& bank, const PresetItem&
     return {};
 }
 
-juce::String displayNameOf (const juce::var& meta, const juce::File& file)
+juce::String quotedBankName (const PresetBank& bank)
 {
-    const auto name = meta["display_name"].toString();
-    return name.isNotEmpty() ? name : file.getFileNameWithoutExtension();
+    return "\"" + bank.displayName + "\"";
+}
+
+// The index of the bank's first preset that passes `test`; -1 when none does
+// or the bank index is out of range.
+template <typename Test>
+int firstPresetWhere (const SharedBanks& collection, int bankIndex, Test&& test)
+{
+    const juce::ScopedLock sl (collection.lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, collection.banks.size()))
+        return -1;
+
+    const auto& presets = collection.banks.getUnchecked (bankIndex)->presets;
+    for (int i = 0; i < presets.size(); ++i)
+        if (test (presets.getReference (i)))
+            return i;
+
+    return -1;
 }
 } // namespace
+
+//==============================================================================
+void SharedBanks::addListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void SharedBanks::removeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (listener);
+}
+
+void SharedBanks::notifyChanged()
+{
+    ++changeCount;
+    const juce::ScopedLock sl (listenerLock);
+
+    for (auto* listener : listeners)
+        listener->bankCollectionChanged();
+}
 
 //==============================================================================
 std::shared_ptr<SharedBanks> SharedBanks::getShared()
@@ -114,39 +131,93 @@ void SharedBanks::rescan (const juce::File& factory, const juce::File& user)
     banks.clear();
     scanFolder (factoryFolder, false);
     scanFolder (userFolder, true);
+    notifyChanged();
 }
 
 void SharedBanks::refresh()
 {
     const juce::ScopedLock sl (lock);
 
-    if (factoryFolder.getFullPathName().isNotEmpty() || userFolder.getFullPathName().isNotEmpty())
-        rescan (factoryFolder, userFolder);
+    if (factoryFolder.getFullPathName().isEmpty() && userFolder.getFullPathName().isEmpty())
+        return;
+
+    // The same list as a rescan, but a bank whose file is still the very
+    // version it was read from is kept as it is (its read presets too):
+    // only new and changed files are read.
+    juce::OwnedArray<PresetBank> previous;
+    previous.swapWith (banks);
+    scanFolder (factoryFolder, false, &previous);
+    scanFolder (userFolder, true, &previous);
+    notifyChanged();
 }
 
 void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder)
+{
+    scanFolder (folder, isUserFolder, nullptr);
+}
+
+PresetBank* SharedBanks::takeUnchanged (juce::OwnedArray<PresetBank>& previous, const juce::File& file,
+                                        bool isUserFolder, int& next)
+{
+    // Both lists are in the same order: the search starts after the last find.
+    for (int n = 0; n < previous.size(); ++n)
+    {
+        const int i = (next + n) % previous.size();
+        auto* bank = previous.getUnchecked (i);
+        if (bank == nullptr || bank->file != file || ! bank->resourceFile.isCurrent())
+            continue;
+
+        // Kept only as the scan would find it: a factory bank whose signature
+        // (if it has one) still verifies, or a user bank that is writable and
+        // still may be written. A read-only user bank is read again: it may be
+        // one whose file went bad after it was read.
+        juce::String ignored;
+        const bool same = isUserFolder ? bank->writable && platform::isWritableFile (file)
+                                       : ! bank->writable && bank->resourceFile.verifySignature (publicKey, ignored, false);
+        if (! same)
+            continue;
+
+        previous.set (i, nullptr, false);
+        next = i + 1;
+        return bank;
+    }
+    return nullptr;
+}
+
+void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce::OwnedArray<PresetBank>* previous)
 {
     const juce::ScopedLock sl (lock);
 
     if (! folder.isDirectory())
         return;
 
+    // What writers killed while saving left in the user folder goes with
+    // each scan; nothing else ever removes it.
+    if (isUserFolder)
+        removeStaleResourceWrites (folder);
+
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.orv");
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
+    int next = 0;
     for (const auto& file : files)
     {
-        auto bank = std::make_unique<PresetBank>();
-        const auto meta = openBankFile (*bank, file, publicKey, ! isUserFolder);
+        if (previous != nullptr)
+        {
+            if (auto* kept = takeUnchanged (*previous, file, isUserFolder, next))
+            {
+                banks.add (kept);
+                continue;
+            }
+        }
 
-        if (! meta.isObject())
+        auto bank = std::make_unique<PresetBank>();
+
+        if (! bank->read (file, publicKey, ! isUserFolder))
             continue;
 
-        bank->displayName = displayNameOf (meta, file);
-        bank->file = file;
-        bank->writable = isUserFolder && file.hasWriteAccess();
-        PresetBank::readMeta (meta, *bank);
+        bank->writable = isUserFolder && platform::isWritableFile (file);
         banks.add (std::move (bank));
     }
 }
@@ -204,32 +275,39 @@ juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex)
 //==============================================================================
 bool SharedBanks::reloadBank (PresetBank& bank)
 {
-    const auto meta = openBankFile (bank, bank.file, publicKey, false);
+    // A file made read-only since the scan stays so: the bank follows it.
+    bank.writable = bank.writable && platform::isWritableFile (bank.file);
 
-    if (! meta.isObject())
-        return false;
-
-    bank.displayName = displayNameOf (meta, bank.file);
-    PresetBank::readMeta (meta, bank);
-    return true;
+    return bank.read (bank.file, publicKey, false);
 }
 
-bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
+bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset)
 {
     // Named as the user now sees it: the reloaded name, if any.
     const auto reloaded = reloadBank (bank);
-    const auto name = "\"" + bank.displayName + "\"";
+    const auto name = "Bank " + quotedBankName (bank);
 
-    if (reloaded)
+    if (! reloaded)
     {
-        error = "Bank " + name + " was changed on disk by another program and has been reloaded."
-                " Nothing was saved: please try again.";
+        bank.writable = false;
+        error = name + (bank.file.existsAsFile() && ! juce::FileInputStream (bank.file).openedOk()
+                            ? " cannot be read from its file any more."
+                            : " was removed or damaged on disk by another program.")
+              + " Nothing was saved: the bank is now read-only.";
+    }
+    else if (! bank.writable)
+    {
+        error = name + " is read-only: its file cannot be written. Nothing was saved.";
+    }
+    else if (unreadablePreset.isNotEmpty())
+    {
+        error = name + " cannot be saved: its preset \"" + unreadablePreset
+              + "\" cannot be read from the file. Nothing was saved.";
     }
     else
     {
-        bank.writable = false;
-        error = "Bank " + name + " was removed or damaged on disk by another program."
-                " Nothing was saved: the bank is now read-only.";
+        error = name + " was changed on disk by another program and has been reloaded."
+                       " Nothing was saved: please try again.";
     }
 
     return false;
@@ -238,38 +316,83 @@ bool SharedBanks::refuseChangedBank (PresetBank& bank, juce::String& error)
 bool SharedBanks::saveBank (PresetBank& bank, juce::String& error)
 {
     const juce::ScopedLock sl (lock);
+    const auto saved = writeBank (bank, error);
 
+    // Written or not: a refused save reads the bank back from its file.
+    if (banks.contains (&bank))
+        notifyChanged();
+
+    return saved;
+}
+
+bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
+{
     // Other processes replace bank files too. The check that the file is
     // still the one this bank was read from, the reading of its presets and
     // the replacement run under a folder lock that every writer takes; a
     // bank that never came from its file (an export, an import) has nothing
-    // to compare.
+    // to compare. A read-only file is never replaced, even where the folder
+    // would allow it: one made read-only since it was read has changed, one
+    // taken over by New Bank may have been read-only from the start.
     const platform::FolderLock folderLock (bank.file.getParentDirectory());
+
+    if (bank.resourceFile.isLoaded() && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
+        return refuseSave (bank, error);
+
+    // The meta entry first, as the file holds it; made before the presets'
+    // entries, which keeps a save of a large bank clear of needless page
+    // faults in the allocator.
+    juce::Array<ResourceInput> entries { PresetBank::makeMetaInput (bank) };
+
+    // A preset that cannot be decoded goes back into the file as the very
+    // entry that holds it, byte for byte: a save never loses what a user had.
+    // Only a preset whose entry the file lacks altogether is written as null.
+    for (int i = 0; i < bank.presets.size(); ++i)
+    {
+        const auto& preset = bank.presets.getReference (i);
+        const auto content = getPresetVar (bank, i);
+
+        if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
+        {
+            entries.add (PresetBank::makePresetInput (i, content));
+            continue;
+        }
+
+        ResourceInput stored;
+
+        if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
+            return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
+
+        stored.name = makePresetEntryName (i);
+        entries.add (std::move (stored));
+    }
+
+    return writeBankFile (folderLock, bank, entries, error);
+}
+
+bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
+                                 const juce::Array<ResourceInput>& entries, juce::String& error)
+{
+    jassert (folderLock.isFor (bank.file.getParentDirectory()));
+    jassert (entries.size() == bank.presets.size() + 1 && entries.getReference (0).name == PresetBank::metaEntryName);
+    juce::ignoreUnused (folderLock);
+
+    if (beforeBankFileWritten)
+        beforeBankFileWritten (bank);
+
+    // Changed from outside since it was read, the presets' reading included
+    // (a program that takes no lock): what could not be read is not written
+    // as lost, nor the other program's change written over.
     const auto readFromFile = bank.resourceFile.isLoaded();
 
     if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
-
-    juce::Array<juce::var> contents;
-    for (int i = 0; i < bank.presets.size(); ++i)
-        contents.add (getPresetVar (bank, i));
-
-    // Changed from outside while the presets were read (a program that takes
-    // no lock): what could not be read is not written as lost.
-    if (readFromFile && ! bank.resourceFile.isCurrent())
-        return refuseChangedBank (bank, error);
-
-    juce::Array<ResourceInput> inputs;
-    inputs.add ({ PresetBank::metaEntryName, PresetBank::metaEntryType, utf8Bytes (toBankJson (PresetBank::makeMeta (bank))) });
-
-    for (int i = 0; i < contents.size(); ++i)
-        inputs.add ({ makePresetEntryName (i), PresetBank::presetEntryType, utf8Bytes (toBankJson (contents.getReference (i))) });
+        return refuseSave (bank, error);
 
     // A failed write leaves the file as it was, and the bank goes back to
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
-    if (! writeResourceFile (bank.file, inputs, error))
+    if (! writeResourceFile (bank.file, entries, error))
     {
         if (readFromFile && ! reloadBank (bank))
             bank.writable = false;
@@ -304,17 +427,7 @@ bool SharedBanks::checkWritable (int bankIndex, juce::String& error) const
 //==============================================================================
 int SharedBanks::findPreset (int bankIndex, const juce::String& name) const
 {
-    const juce::ScopedLock sl (lock);
-
-    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
-        return -1;
-
-    const auto& presets = banks.getUnchecked (bankIndex)->presets;
-    for (int i = 0; i < presets.size(); ++i)
-        if (presets.getReference (i).name == name)
-            return i;
-
-    return -1;
+    return firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.name == name; });
 }
 
 std::pair<int, int> SharedBanks::locatePreset (const juce::String& bankName, const juce::String& presetName) const
@@ -364,6 +477,50 @@ juce::StringArray SharedBanks::getFolderNames (int bankIndex) const
     return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->folderNames : juce::StringArray();
 }
 
+int SharedBanks::findBankOfFile (const juce::File& file) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (file == juce::File())
+        return -1;
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (banks.getUnchecked (i)->file == file)
+            return i;
+
+    // Another path (a link, "..") to a loaded bank's file.
+    const auto stamp = platform::getFileStamp (file);
+
+    for (int i = 0; i < banks.size(); ++i)
+        if (stamp.isSameFileAs (platform::getFileStamp (banks.getUnchecked (i)->file)))
+            return i;
+
+    return -1;
+}
+
+juce::File SharedBanks::getBankFile (int bankIndex) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (bankIndex, banks.size()) ? banks.getUnchecked (bankIndex)->file : juce::File();
+}
+
+juce::uint64 SharedBanks::getPresetId (int bankIndex, int presetIndex) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (bankIndex, banks.size()))
+        return 0;
+
+    const auto& presets = banks.getUnchecked (bankIndex)->presets;
+    return juce::isPositiveAndBelow (presetIndex, presets.size()) ? presets.getReference (presetIndex).id : 0;
+}
+
+int SharedBanks::findPresetById (int bankIndex, juce::uint64 presetId) const
+{
+    return presetId == 0 ? -1
+                         : firstPresetWhere (*this, bankIndex, [&] (const PresetItem& preset) { return preset.id == presetId; });
+}
+
 //==============================================================================
 bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) const
 {
@@ -379,13 +536,7 @@ bool SharedBanks::isBankNameTaken (const juce::String& name, int excludedIndex) 
 juce::String SharedBanks::makeUniqueBankName (const juce::String& name, int excludedIndex) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! isBankNameTaken (name, excludedIndex))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! isBankNameTaken (candidate, excludedIndex))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! isBankNameTaken (n, excludedIndex); });
 }
 
 bool SharedBanks::presetExists (int bankIndex, const juce::String& name) const
@@ -401,14 +552,13 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
         return false;
 
     const auto& bank = *banks.getUnchecked (bankIndex);
-    const auto prefix = path + "/";
 
     for (const auto& folder : bank.folderNames)
-        if (folder == path || folder.startsWith (prefix))
+        if (folder == path || isInsideFolder (folder, path))
             return true;
 
     for (const auto& preset : bank.presets)
-        if (preset.name.startsWith (prefix))
+        if (isInsideFolder (preset.name, path))
             return true;
 
     return false;
@@ -417,27 +567,14 @@ bool SharedBanks::folderExists (int bankIndex, const juce::String& path) const
 juce::String SharedBanks::makeUniqueFolderName (int bankIndex, const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
-
-    const auto isFree = [&] (const juce::String& p) { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); };
-
-    if (isFree (path))
-        return path;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (path, counter); isFree (candidate))
-            return candidate;
+    return firstFreeName (path, [&] (const juce::String& p)
+                          { return ! folderExists (bankIndex, p) && ! presetExists (bankIndex, p); });
 }
 
 juce::String SharedBanks::makeUniquePresetName (int bankIndex, const juce::String& name) const
 {
     const juce::ScopedLock sl (lock);
-
-    if (! presetExists (bankIndex, name))
-        return name;
-
-    for (juce::int64 counter = 2;; ++counter)
-        if (const auto candidate = uniqueCandidate (name, counter); ! presetExists (bankIndex, candidate))
-            return candidate;
+    return firstFreeName (name, [&] (const juce::String& n) { return ! presetExists (bankIndex, n); });
 }
 
 //==============================================================================
@@ -460,48 +597,60 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
     if (fileName.isEmpty())
         fileName = "UserBank";
 
-    const auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
+    auto file = folder.getChildFile (platform::asFolderRelative (fileName + ".orv"));
 
     for (int i = 0; i < banks.size(); ++i)
         if (banks.getUnchecked (i)->file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             return i;
 
-    if (! file.exists())
+    auto bank = std::make_unique<PresetBank>();
+    juce::String openError;
+    juce::var meta;
     {
-        PresetBank empty;
-        empty.displayName = name;
+        // From the look at the folder to the new file: a second host creating
+        // the same bank at this moment waits here, and then takes this one's
+        // file over instead of writing an empty bank over what it holds by
+        // then.
+        const platform::FolderLock folderLock (folder);
 
-        if (! writeResourceFile (file, { { PresetBank::metaEntryName, PresetBank::metaEntryType,
-                                           utf8Bytes (toBankJson (PresetBank::makeMeta (empty))) } }, error))
-            return -1;
+        if (file.exists())
+        {
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+
+            // A file that is there but not loaded is taken over only when it
+            // reads as a bank: one whose meta entry cannot be read still holds
+            // presets, which the new bank's first save would wipe. The new bank
+            // gets a file of its own beside it, and the damaged one stays as it is.
+            if (bank->resourceFile.isLoaded() && ! meta.isObject())
+                file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+        }
+
+        if (! file.exists())
+        {
+            PresetBank empty;
+            empty.displayName = name;
+            empty.file = file;
+
+            if (! writeBankFile (folderLock, empty, { PresetBank::makeMetaInput (empty) }, error))
+                return -1;
+
+            meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
+        }
     }
 
-    auto bank = std::make_unique<PresetBank>();
-    bank->file = file;
-    bank->writable = true;
-
-    juce::String openError;
-    if (! bank->resourceFile.open (file, openError))
+    if (! bank->resourceFile.isLoaded())
     {
         error = "Failed to load bank: " + openError;
         return -1;
     }
 
-    const auto data = bank->resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
-    const auto meta = parseBankJson (data);
-
-    if (! data.isEmpty() && meta.isObject())
+    if (! bank->takeMeta (meta, file))
     {
-        bank->displayName = meta["display_name"].toString();
-        if (bank->displayName.isEmpty())
-            bank->displayName = file.getFileNameWithoutExtension();
-
-        PresetBank::readMeta (meta, *bank);
-    }
-    else
-    {
+        bank->file = file;
         bank->displayName = name;
     }
+
+    bank->writable = true;
 
     const auto uniqueName = makeUniqueBankName (bank->displayName, -1);
     const auto renamed = uniqueName != bank->displayName;
@@ -516,6 +665,7 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         saveBank (*added, ignored);
     }
 
+    notifyChanged();
     return index;
 }
 } // namespace orv

@@ -1,5 +1,7 @@
 #pragma once
 #include "presets/PresetBank.h"
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -26,10 +28,28 @@ public:
     static std::shared_ptr<SharedBanks> getShared();
 
     //==========================================================================
+    // Change notification: every change of the banks (the list, a bank's name,
+    // presets or folders, also a bank read again after a refused save) counts
+    // once and is told to every listener, on the thread that made it and with
+    // the collection's lock held. A listener only takes note (posts a message,
+    // say): it never calls back into the collection or touches a window there.
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void bankCollectionChanged() = 0;
+    };
+
+    void addListener (Listener*);
+    void removeListener (Listener*);   // no call reaches the listener once this returns
+    juce::uint64 getChangeCount() const noexcept   { return changeCount.load(); }
+
+    //==========================================================================
     // Start-up and scanning
     void initialise (const juce::File& factoryFolder, const juce::File& userFolder,
                      const juce::String& key, const juce::String& defaultBankName);
     void rescan (const juce::File& factoryFolder, const juce::File& userFolder);
+    // Rescan with the stored folders; banks whose files did not change since
+    // they were read are kept, not read again.
     void refresh();
     void scanFolder (const juce::File& folder, bool isUserFolder);
 
@@ -44,6 +64,12 @@ public:
     bool saveBank (PresetBank& bank, juce::String& error);
     bool checkWritable (int bankIndex, juce::String& error) const;
 
+    // Called by every bank write with the folder locked, the entries made and
+    // the file about to be checked once more and replaced: it lets a test act
+    // between a writer's checks and its write (another process creating the
+    // same bank, a program replacing the file). Empty in the product.
+    std::function<void (const PresetBank&)> beforeBankFileWritten;
+
     //==========================================================================
     // Lookups
     int findPreset (int bankIndex, const juce::String& name) const;
@@ -53,6 +79,14 @@ public:
     bool isBankWritable (int bankIndex) const;
     juce::String getBankName (int bankIndex) const;
     juce::StringArray getFolderNames (int bankIndex) const;
+
+    // Identities that stay put while other banks and presets come and go: a
+    // bank by its file (the same path, or another path to the same file), a
+    // preset by its PresetItem::id. -1, an empty File or 0 for none.
+    int findBankOfFile (const juce::File& file) const;
+    juce::File getBankFile (int bankIndex) const;
+    juce::uint64 getPresetId (int bankIndex, int presetIndex) const;
+    int findPresetById (int bankIndex, juce::uint64 presetId) const;
 
     //==========================================================================
     // Unique names ("Name", else "Name 2", "Name 3", ...; case-sensitive)
@@ -85,6 +119,9 @@ public:
     bool exportPresets (int bankIndex, const juce::Array<int>& presetIndices, const juce::String& namePrefix,
                         const juce::String& newBankName, const juce::File& targetFile, juce::String& error);
     juce::Array<int> getPresetsInFolder (int bankIndex, const juce::String& folderPath) const;
+    // Whether an export may write this file: not a loaded bank's file (by any
+    // path) and not a read-only file; else false with the reason.
+    bool checkExportTarget (const juce::File& targetFile, juce::String& error) const;
 
     //==========================================================================
     // User bank creation: index of the new (or already loaded) bank, or -1.
@@ -103,15 +140,43 @@ public:
     juce::CriticalSection lock;
 
 private:
+    void notifyChanged();
+
+    // saveBank without the change notification.
+    bool writeBank (PresetBank& bank, juce::String& error);
+
+    // The one place a bank file is written: these entries (the bank's meta
+    // entry first, then one per preset in order) replace its file, and its
+    // reader then reads the new one. Only ever under the lock of the bank's
+    // folder, which the caller took before it looked at what is there
+    // (whether the file exists, which version it is), so that no other writer
+    // comes between the look and the write. A bank read from its file is
+    // written only over that very version of it, and read back from it when
+    // the write fails.
+    bool writeBankFile (const platform::FolderLock&, PresetBank& bank, const juce::Array<ResourceInput>& entries,
+                        juce::String& error);
+
+    // A scan that takes, in place of reading a file again, a bank of
+    // `previous` read from that very version of it (see refresh).
+    void scanFolder (const juce::File& folder, bool isUserFolder, juce::OwnedArray<PresetBank>* previous);
+    PresetBank* takeUnchanged (juce::OwnedArray<PresetBank>& previous, const juce::File& file, bool isUserFolder,
+                               int& next);
+
     // Reads a bank again as its file now is (names, presets and folders;
-    // nothing cached). False, the bank unchanged, when the file is no longer
-    // a readable bank.
+    // nothing cached) and checks again that the file may be written. False,
+    // the bank's lists unchanged, when the file is no longer a readable bank.
     bool reloadBank (PresetBank& bank);
 
-    // The answer to a save whose file was changed behind the collection's
-    // back: the bank is reloaded (or made read-only when it cannot be) and
-    // nothing is written, so no other program's change is overwritten.
-    bool refuseChangedBank (PresetBank& bank, juce::String& error);
+    // The answer to a save that must not write: the file was changed behind
+    // the collection's back or made read-only, or a preset that cannot be
+    // decoded cannot be copied from it either (unreadablePreset names it).
+    // The bank is read again from its file (or made read-only when it cannot
+    // be), nothing is written, and the message says which of these it was.
+    bool refuseSave (PresetBank& bank, juce::String& error, const juce::String& unreadablePreset = {});
+
+    std::atomic<juce::uint64> changeCount { 0 };
+    juce::CriticalSection listenerLock;   // taken after `lock`, never before
+    juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (SharedBanks)
 };

@@ -1,4 +1,5 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
 
 // Preset and folder editing. Each operation checks its arguments in a fixed
 // order (the first failing check changes nothing), edits the in-memory bank
@@ -51,18 +52,6 @@ namespace
             object->setProperty ("name", name);
     }
 
-    juce::String folderPrefix (const juce::String& path)   { return path + "/"; }
-
-    bool isInside (const juce::String& name, const juce::String& prefix)
-    {
-        return name.startsWith (prefix);
-    }
-
-    juce::String restAfter (const juce::String& name, const juce::String& prefix)
-    {
-        return name.substring (prefix.length());
-    }
-
     // The bank of an operation on one of its presets: writable and holding
     // that preset, else null with the message of the first failing check.
     PresetBank* findWritablePreset (SharedBanks& banks, int bankIndex, int presetIndex, juce::String& error)
@@ -79,6 +68,19 @@ namespace
         }
 
         return bank;
+    }
+
+    // A copy's banks: the source first (any bank), then the destination
+    // (writable); false with the message of the first failing check.
+    bool checkCopy (const SharedBanks& banks, int sourceBankIndex, int destBankIndex, juce::String& error)
+    {
+        if (! juce::isPositiveAndBelow (sourceBankIndex, banks.banks.size()))
+        {
+            error = "Source bank index out of range.";
+            return false;
+        }
+
+        return banks.checkWritable (destBankIndex, error);
     }
 
     void appendPreset (PresetBank& bank, const juce::String& name, const juce::var& object)
@@ -121,13 +123,7 @@ bool SharedBanks::copyPreset (int sourceBankIndex, int sourcePresetIndex, int de
 {
     const juce::ScopedLock sl (lock);
 
-    if (! juce::isPositiveAndBelow (sourceBankIndex, banks.size()))
-    {
-        error = "Source bank index out of range.";
-        return false;
-    }
-
-    if (! checkWritable (destBankIndex, error))
+    if (! checkCopy (*this, sourceBankIndex, destBankIndex, error))
         return false;
 
     const auto source = getPresetVar (*banks[sourceBankIndex], sourcePresetIndex);
@@ -199,13 +195,7 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
 {
     const juce::ScopedLock sl (lock);
 
-    if (! juce::isPositiveAndBelow (sourceBankIndex, banks.size()))
-    {
-        error = "Source bank index out of range.";
-        return false;
-    }
-
-    if (! checkWritable (destBankIndex, error))
+    if (! checkCopy (*this, sourceBankIndex, destBankIndex, error))
         return false;
 
     if (sourcePath.isEmpty() || destPath.isEmpty())
@@ -214,10 +204,8 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
         return false;
     }
 
-    const auto sourcePrefix = folderPrefix (sourcePath);
-
     if (sourceBankIndex == destBankIndex
-         && (destPath == sourcePath || isInside (destPath, sourcePrefix)))
+         && (destPath == sourcePath || isInsideFolder (destPath, sourcePath)))
     {
         error = "Cannot copy a folder into itself.";
         return false;
@@ -225,7 +213,6 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
 
     auto& source = *banks[sourceBankIndex];
     auto& dest = *banks[destBankIndex];
-    const auto destPrefix = folderPrefix (destPath);
 
     // Every preset is read before the destination changes, so an unreadable
     // one leaves the destination as it was.
@@ -236,7 +223,7 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
     {
         const auto& name = source.presets.getReference (i).name;
 
-        if (! isInside (name, sourcePrefix))
+        if (! isInsideFolder (name, sourcePath))
             continue;
 
         const auto preset = getPresetVar (source, i);
@@ -247,7 +234,7 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
             return false;
         }
 
-        copies.push_back ({ destPrefix + restAfter (name, sourcePrefix), paramsOf (preset) });
+        copies.push_back ({ movedToFolder (name, sourcePath, destPath), paramsOf (preset) });
     }
 
     // Taken before anything is added: source and destination may be one bank.
@@ -259,8 +246,8 @@ bool SharedBanks::copyFolder (int sourceBankIndex, const juce::String& sourcePat
     dest.folderNames.addIfNotAlreadyThere (destPath);
 
     for (const auto& folder : sourceFolders)
-        if (isInside (folder, sourcePrefix))
-            dest.folderNames.addIfNotAlreadyThere (destPrefix + restAfter (folder, sourcePrefix));
+        if (isInsideFolder (folder, sourcePath))
+            dest.folderNames.addIfNotAlreadyThere (movedToFolder (folder, sourcePath, destPath));
 
     return saveBank (dest, error);
 }
@@ -279,11 +266,10 @@ bool SharedBanks::deleteFolder (int bankIndex, const juce::String& path, juce::S
     }
 
     auto& bank = *banks[bankIndex];
-    const auto prefix = folderPrefix (path);
 
     for (int i = bank.presets.size(); --i >= 0;)
     {
-        if (isInside (bank.presets.getReference (i).name, prefix))
+        if (isInsideFolder (bank.presets.getReference (i).name, path))
         {
             bank.presets.remove (i);
             bank.presetCache.remove (i);
@@ -291,7 +277,7 @@ bool SharedBanks::deleteFolder (int bankIndex, const juce::String& path, juce::S
     }
 
     for (int i = bank.folderNames.size(); --i >= 0;)
-        if (bank.folderNames[i] == path || isInside (bank.folderNames[i], prefix))
+        if (bank.folderNames[i] == path || isInsideFolder (bank.folderNames[i], path))
             bank.folderNames.remove (i);
 
     return saveBank (bank, error);
@@ -314,16 +300,13 @@ bool SharedBanks::moveFolder (int bankIndex, const juce::String& oldPath,
     if (newPath == oldPath)
         return true;
 
-    const auto oldPrefix = folderPrefix (oldPath);
-
-    if (isInside (newPath, oldPrefix))
+    if (isInsideFolder (newPath, oldPath))
     {
         error = "Cannot move a folder into itself.";
         return false;
     }
 
     auto& bank = *banks[bankIndex];
-    const auto newPrefix = folderPrefix (newPath);
 
     // Entry names stay as they are until the save, so presets never read are
     // still found in the old file under their old entries.
@@ -331,9 +314,9 @@ bool SharedBanks::moveFolder (int bankIndex, const juce::String& oldPath,
     {
         auto& preset = bank.presets.getReference (i);
 
-        if (isInside (preset.name, oldPrefix))
+        if (isInsideFolder (preset.name, oldPath))
         {
-            preset.name = newPrefix + restAfter (preset.name, oldPrefix);
+            preset.name = movedToFolder (preset.name, oldPath, newPath);
             setCachedName (bank.presetCache[i], preset.name);
         }
     }
@@ -342,8 +325,8 @@ bool SharedBanks::moveFolder (int bankIndex, const juce::String& oldPath,
     {
         if (folder == oldPath)
             folder = newPath;
-        else if (isInside (folder, oldPrefix))
-            folder = newPrefix + restAfter (folder, oldPrefix);
+        else if (isInsideFolder (folder, oldPath))
+            folder = movedToFolder (folder, oldPath, newPath);
     }
 
     bank.folderNames.removeDuplicates (false);

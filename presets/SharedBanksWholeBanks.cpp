@@ -1,16 +1,26 @@
 #include "presets/SharedBanks.h"
+#include "presets/PresetPaths.h"
+#include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 
 // Operations on whole banks: deleting a bank with its file, renaming it,
 // importing a bank file into the user folder and exporting presets into a
 // new bank file. Import and export build their bank in a local PresetBank
 // that joins the collection only when an import has been written in full.
+// They turn one preset after another into the text of its entry, so that no
+// more than one parsed preset is held at a time, and refuse a bank whose
+// presets hold more than a bank may (PresetBank::maxContentSize).
 
 namespace orv
 {
 namespace
 {
     juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
+
+    juce::String tooLargeReason()
+    {
+        return "a bank holds at most " + juce::String ((int) (PresetBank::maxContentSize >> 20)) + " MB of presets.";
+    }
 }
 
 bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
@@ -30,6 +40,7 @@ bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
     }
 
     banks.remove (bankIndex);
+    notifyChanged();
     return true;
 }
 
@@ -76,58 +87,80 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     PresetBank source;
     juce::String openError;
 
-    if (! source.resourceFile.open (sourceFile, openError))
+    // Enciphered entries are deciphered with the collection's key; a
+    // signature is neither required nor checked.
+    const auto metaData = source.openFile (sourceFile, publicKey, false, openError);
+
+    if (! source.resourceFile.isLoaded())
     {
         error = quoted (sourceName) + " is not a preset bank: " + openError;
         return -1;
     }
 
-    // Enciphered entries are deciphered with the collection's key; a
-    // signature is neither required nor checked.
-    const auto metaData = source.resourceFile.readEntry (PresetBank::metaEntryName, publicKey);
-    const auto meta = metaData.isEmpty() ? juce::var() : parseBankJson (metaData);
+    if (metaData.getSize() > PresetBank::maxContentSize)
+    {
+        error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
+        return -1;
+    }
 
-    if (! meta.isObject())
+    if (! source.takeMeta (parseBankJson (metaData), sourceFile))
     {
         error = quoted (sourceName) + " is not a preset bank.";
         return -1;
     }
 
-    PresetBank::readMeta (meta, source);
-
-    auto name = meta.getProperty ("display_name", {}).toString();
-
-    if (name.isEmpty())
-        name = sourceFile.getFileNameWithoutExtension();
-
     auto imported = std::make_unique<PresetBank>();
-    imported->displayName = makeUniqueBankName (name, -1);
+    imported->displayName = makeUniqueBankName (source.displayName, -1);
     imported->writable = true;
     imported->folderNames = source.folderNames;
-    imported->file = userFolder.getNonexistentChildFile (platform::asFolderRelative (sanitiseBankFileName (imported->displayName)),
-                                                         ".orv", false);
 
     // Every preset is read before anything is written: a bank that cannot be
-    // read in full leaves no file behind.
+    // read in full, or holds more than a bank may, leaves no file behind. The
+    // size is checked before a preset is parsed, so at most one entry beyond
+    // the bound is ever inflated.
+    juce::Array<ResourceInput> entries;
+    auto contentSize = metaData.getSize();
+
     for (int i = 0; i < source.presets.size(); ++i)
     {
-        const auto preset = getPresetVar (source, i);
+        const auto& preset = source.presets.getReference (i);
+        const auto data = source.resourceFile.readEntry (preset.entryName, publicKey);
+        contentSize += data.getSize();
 
-        if (! preset.isObject())
+        if (contentSize > PresetBank::maxContentSize)
         {
-            error = "Preset " + quoted (source.presets.getReference (i).name)
-                  + " in " + quoted (sourceName) + " cannot be read.";
+            error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
             return -1;
         }
 
-        imported->presets.add (source.presets.getReference (i));
-        imported->presetCache.add (preset);
+        const auto parsed = parseBankJson (data);
+
+        if (! parsed.isObject())
+        {
+            error = "Preset " + quoted (preset.name) + " in " + quoted (sourceName) + " cannot be read.";
+            return -1;
+        }
+
+        entries.add (PresetBank::makePresetInput (i, parsed));
+        imported->presets.add ({ preset.name, makePresetEntryName (i) });
+        imported->presetCache.add ({});   // read again from the new file when used
     }
 
-    if (! saveBank (*imported, error))
-        return -1;
+    {
+        // The free name is chosen and taken under the lock: two imports at
+        // once never pick the same file.
+        const platform::FolderLock folderLock (userFolder);
+        imported->file = userFolder.getNonexistentChildFile (
+            platform::asFolderRelative (sanitiseBankFileName (imported->displayName)), ".orv", false);
+
+        entries.insert (0, PresetBank::makeMetaInput (*imported));
+
+        if (! writeBankFile (folderLock, *imported, entries, error))
+            return -1;
+    }
 
     banks.add (imported.release());
+    notifyChanged();
     return banks.size() - 1;
 }
 
@@ -156,6 +189,9 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     exported.file = targetFile;
     exported.writable = true;
 
+    juce::Array<ResourceInput> entries;
+    size_t contentSize = 0;
+
     for (const auto presetIndex : presetIndices)
     {
         const auto preset = getPresetVar (bank, presetIndex);
@@ -179,25 +215,48 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
         if (auto* object = copy.getDynamicObject())
             object->setProperty ("name", exportedName);
 
-        exported.presets.add ({ exportedName, {} });
-        exported.presetCache.add (copy);
-    }
+        entries.add (PresetBank::makePresetInput (exported.presets.size(), copy));
+        exported.presets.add ({ exportedName, entries.getLast().name });
+        exported.presetCache.add ({});
+        contentSize += entries.getLast().data.getSize();
 
-    // Writing over a loaded bank's file would leave that bank's reader and
-    // cache describing a file that no longer exists. The file is the same
-    // when it is the same inode, whatever path (links, "..") leads to it.
-    const auto target = platform::getFileStamp (targetFile);
-
-    for (auto* loaded : banks)
-    {
-        if (loaded->file == targetFile || target.isSameFileAs (platform::getFileStamp (loaded->file)))
+        // No bank that import would refuse is ever written.
+        if (contentSize > PresetBank::maxContentSize)
         {
-            error = "Cannot export over the loaded bank " + quoted (loaded->displayName) + ".";
+            error = "The presets are too large to export: " + tooLargeReason();
             return false;
         }
     }
 
-    return saveBank (exported, error);
+    // Writing over a loaded bank's file would leave that bank's reader and
+    // cache describing a file that no longer exists; a file made read-only
+    // is never replaced.
+    const platform::FolderLock folderLock (targetFile.getParentDirectory());
+
+    if (! checkExportTarget (targetFile, error))
+        return false;
+
+    entries.insert (0, PresetBank::makeMetaInput (exported));
+    return writeBankFile (folderLock, exported, entries, error);
+}
+
+bool SharedBanks::checkExportTarget (const juce::File& targetFile, juce::String& error) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (const auto loaded = findBankOfFile (targetFile); loaded >= 0)
+    {
+        error = "Cannot export over the loaded bank " + quoted (banks[loaded]->displayName) + ".";
+        return false;
+    }
+
+    if (targetFile.exists() && ! platform::isWritableFile (targetFile))
+    {
+        error = "Cannot export over " + quoted (targetFile.getFullPathName()) + ": the file is read-only.";
+        return false;
+    }
+
+    return true;
 }
 
 juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::String& folderPath) const
@@ -209,10 +268,9 @@ juce::Array<int> SharedBanks::getPresetsInFolder (int bankIndex, const juce::Str
         return indices;
 
     const auto& presets = banks[bankIndex]->presets;
-    const auto prefix = folderPath + "/";
 
     for (int i = 0; i < presets.size(); ++i)
-        if (folderPath.isEmpty() || presets.getReference (i).name.startsWith (prefix))
+        if (folderPath.isEmpty() || isInsideFolder (presets.getReference (i).name, folderPath))
             indices.add (i);
 
     return indices;

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Does nothing when they are all present.
+# Installs the Debian packages the build, the tests, the sanitizer stage and
+# the benchmarks need. Does nothing when they are all present.
+# Packages go in without their recommendations, so everything used is named
+# here: llvm-14 brings llvm-symbolizer, which clang only recommends; without it
+# the sanitizers cannot name functions and their suppressions stop matching.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
+    cmake ninja-build g++ clang libclang-rt-14-dev llvm-14 ccache pkg-config
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev

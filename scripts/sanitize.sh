@@ -14,6 +14,10 @@
 # JUCE assertion or leaked object in the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Refuse to start, before building anything, when clang, a sanitizer runtime or
+# the symbolizer is missing: without the symbolizer the suppressions would
+# silently stop matching.
+symbolizer=$(bash scripts/check-sanitizer-tools.sh)
 jobs="${ORVI_BUILD_JOBS:-$(nproc)}"
 launcher=()
 if command -v ccache >/dev/null; then
@@ -31,10 +35,13 @@ configure() {
 }
 
 # UBSan reports go on recoverable so that the suppressions apply; the first
-# report still ends the process.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitize/ubsan.supp"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0"
+# report still ends the process. clang's sanitizers get the checked
+# symbolizer, not whatever the PATH holds (gcc's ThreadSanitizer symbolizes
+# on its own).
+sym="external_symbolizer_path=$symbolizer"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:$sym"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitize/ubsan.supp:$sym"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0:$sym"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 stage "AddressSanitizer build"
@@ -54,7 +61,7 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 allowed=$(grep -v '^#' tests/sanitize/juce-assertions.supp | sed '/^$/d; s/^/JUCE Assertion failure in /')
-if grep -aoE "JUCE Assertion failure in [A-Za-z0-9_.]+:[0-9]+|Leaked objects detected.*|runtime error:.*|ERROR: [A-Za-z]*Sanitizer.*" "$log" \
+if grep -aoE "JUCE Assertion failure in [A-Za-z0-9_.]+:[0-9]+|Leaked objects detected.*|runtime error:.*|ERROR: [A-Za-z]*Sanitizer.*|WARNING: .*symbolizer.*" "$log" \
         | grep -avxFf <(echo "$allowed") | sort | uniq -c | grep -a . ; then
     echo "FAIL: sanitizer reports, JUCE assertions or leaked objects in the suite (see $log)"
     exit 1
@@ -78,9 +85,13 @@ for pair in ContainerFuzz:containers BankJsonFuzz:bankjson StateFuzz:states Skin
     name="${pair%%:*}" seeds="${pair#*:}"
     share="$seconds"
     [ "$name" = BanksFuzz ] && share=$(( (seconds + 1) / 2 ))
+    # A state block is refused beyond 64 KiB of text: the state target's
+    # inputs must reach past that bound.
+    limits=()
+    [ "$name" = StateFuzz ] && limits=(-max_len=70000)
     mkdir -p "$work/$name"
     "build-fuzz/tests/sanitize/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-        -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
+        "${limits[@]}" -print_final_stats=1 -artifact_prefix="$findings/$name-" -dict="tests/sanitize/$seeds.dict" \
         "$work/$name" "tests/sanitize/corpus/$seeds" 2> "$work/$name.log" || {
         tail -n 60 "$work/$name.log"
         echo "FAIL: $name found a fault (input kept in $findings/)"

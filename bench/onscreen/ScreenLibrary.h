@@ -3,7 +3,7 @@
 // user banks "User Bank <b>" of `presets` presets "Preset <n>" (numbered
 // through all banks) in folders of ten, in a temporary XDG_DATA_HOME that the
 // plug-in's instances read for as long as the library lives.
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 
 namespace onscreen
 {
@@ -28,7 +28,7 @@ public:
 
     juce::File bankFile (int b) const
     {
-        return dataHome.getChildFile ("HarlixMusic/Orvi/Presets").getChildFile ("bank" + juce::String (b).paddedLeft ('0', 3) + ".orv");
+        return bankfiles::userBankFolder().getChildFile ("bank" + juce::String (b).paddedLeft ('0', 3) + ".orv");
     }
 
     static juce::String displayNameOf (int b) { return "User Bank " + juce::String (b); }

@@ -37,7 +37,7 @@ namespace
     }
 }
 
-TEST (Conformance, EveryParameterHasATitleAndSurvivesRepeatedScans)
+TEST (EngineConformance, EveryParameterHasATitleAndSurvivesRepeatedScans)
 {
     juce::StringArray firstScan;
 
@@ -80,9 +80,9 @@ TEST (Conformance, EveryParameterHasATitleAndSurvivesRepeatedScans)
 // block at the block's start, so changing every parameter before every block
 // is the densest automation it can see; blocks of 32 give a change every 32
 // samples.
-class RandomAutomation : public testing::TestWithParam<std::tuple<double, int>> {};
+class EngineRandomAutomation : public testing::TestWithParam<std::tuple<double, int>> {};
 
-TEST_P (RandomAutomation, NeverGivesNanInfOrSubnormalOutput)
+TEST_P (EngineRandomAutomation, NeverGivesNanInfOrSubnormalOutput)
 {
     const auto [sampleRate, blockSize] = GetParam();
     auto plugin = e2e::loadOrvi (sampleRate, blockSize);
@@ -105,16 +105,16 @@ TEST_P (RandomAutomation, NeverGivesNanInfOrSubnormalOutput)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, RandomAutomation,
+INSTANTIATE_TEST_SUITE_P (, EngineRandomAutomation,
                           testing::Combine (testing::Values (44100.0, 48000.0, 96000.0),
                                             testing::Values (32, 64, 128, 256, 512, 1024)));
 
 // Band frequencies reach 8 kHz (bells) and 20 kHz (high shelf) at every rate,
 // so at low rates they lie at or above Nyquist: at defaults, at the tops of
 // their ranges and under random automation the output must stay finite.
-class LowSampleRates : public testing::TestWithParam<double> {};
+class EngineLowSampleRates : public testing::TestWithParam<double> {};
 
-TEST_P (LowSampleRates, BandsAboveNyquistGiveFiniteOutput)
+TEST_P (EngineLowSampleRates, BandsAboveNyquistGiveFiniteOutput)
 {
     const auto sampleRate = GetParam();
     constexpr int blockSize = 256;
@@ -149,7 +149,7 @@ TEST_P (LowSampleRates, BandsAboveNyquistGiveFiniteOutput)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (From8To48kHz, LowSampleRates, testing::ValuesIn ([]
+INSTANTIATE_TEST_SUITE_P (, EngineLowSampleRates, testing::ValuesIn ([]
 {
     std::vector<double> rates { 11025.0, 13500.0, 22050.0, 44100.0 };
     for (int rate = 8000; rate <= 48000; rate += 1000)
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P (From8To48kHz, LowSampleRates, testing::ValuesIn ([]
     return rates;
 }()));
 
-TEST (Conformance, VariableBlockSizesGiveTheSameOutputAsFixedBlocks)
+TEST (EngineConformance, VariableBlockSizesGiveTheSameOutputAsFixedBlocks)
 {
     juce::Random random (3);
     const auto input = e2e::noise (2, 48000, 0.5f, random);
@@ -199,10 +199,10 @@ TEST (Conformance, VariableBlockSizesGiveTheSameOutputAsFixedBlocks)
     }
 
     EXPECT_EQ (e2e::findBadSample (outputs[1]), "");
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
-TEST (Conformance, ProcessingOnAnotherThreadGivesTheSameOutput)
+TEST (EngineConformance, ProcessingOnAnotherThreadGivesTheSameOutput)
 {
     juce::Random random (4);
     const auto input = e2e::noise (2, 24000, 0.5f, random);
@@ -224,10 +224,10 @@ TEST (Conformance, ProcessingOnAnotherThreadGivesTheSameOutput)
         plugin->releaseResources();
     }
 
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
-TEST (Conformance, SilenceInGivesSilenceOut)
+TEST (EngineConformance, SilenceInGivesSilenceOut)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -245,7 +245,7 @@ TEST (Conformance, SilenceInGivesSilenceOut)
     }
 }
 
-TEST (Conformance, SilenceAfterSignalDecaysWithoutSubnormals)
+TEST (EngineConformance, SilenceAfterSignalDecaysWithoutSubnormals)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -265,7 +265,7 @@ TEST (Conformance, SilenceAfterSignalDecaysWithoutSubnormals)
     plugin->releaseResources();
 }
 
-TEST (Conformance, MonoAndStereoArrangementsProcess)
+TEST (EngineConformance, MonoAndStereoArrangementsProcess)
 {
     for (int channels : { 1, 2 })
     {
@@ -290,7 +290,7 @@ TEST (Conformance, MonoAndStereoArrangementsProcess)
     }
 }
 
-TEST (Conformance, RepeatedPrepareAndReleaseKeepWorking)
+TEST (EngineConformance, RepeatedPrepareAndReleaseKeepWorking)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -315,7 +315,7 @@ TEST (Conformance, RepeatedPrepareAndReleaseKeepWorking)
     }
 }
 
-TEST (Conformance, HostBypassPassesAudioUnchanged)
+TEST (EngineConformance, HostBypassPassesAudioUnchanged)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);

@@ -20,7 +20,7 @@ namespace
     }
 }
 
-TEST (Identity, HostScanReportsNameVendorVersionAndSubCategories)
+TEST (EngineIdentity, HostScanReportsNameVendorVersionAndSubCategories)
 {
     juce::PluginDescription d;
     juce::String error;
@@ -28,7 +28,7 @@ TEST (Identity, HostScanReportsNameVendorVersionAndSubCategories)
 
     EXPECT_EQ (d.name, "Orvi");
     EXPECT_EQ (d.manufacturerName, "Harlix");
-    EXPECT_EQ (d.version, "1.0.0");
+    EXPECT_EQ (d.version, ORVI_VERSION);
     EXPECT_EQ (d.category, "Fx|Fx|EQ");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
@@ -36,7 +36,7 @@ TEST (Identity, HostScanReportsNameVendorVersionAndSubCategories)
     EXPECT_EQ (d.numOutputChannels, 2);
 }
 
-TEST (Identity, FactoryReportsVendorFlagsAndAddresses)
+TEST (EngineIdentity, FactoryReportsVendorFlagsAndAddresses)
 {
     const auto info = readFactory();
 
@@ -47,7 +47,7 @@ TEST (Identity, FactoryReportsVendorFlagsAndAddresses)
     EXPECT_TRUE (info.interfaces.contains ("IPluginFactory3"));
 }
 
-TEST (Identity, FactoryListsTheComponentAndItsController)
+TEST (EngineIdentity, FactoryListsTheComponentAndItsController)
 {
     const auto info = readFactory();
     ASSERT_EQ (info.classes.size(), 2u);
@@ -63,7 +63,7 @@ TEST (Identity, FactoryListsTheComponentAndItsController)
         EXPECT_EQ (c.category, expected[i].category);
         EXPECT_TRUE (c.hasExtendedInfo);
         EXPECT_EQ (c.vendor, "Harlix");
-        EXPECT_EQ (c.version, "1.0.0");
+        EXPECT_EQ (c.version, ORVI_VERSION);
         EXPECT_EQ (c.cardinality, 0x7FFFFFFF);
         EXPECT_EQ (c.classFlags, 0u);
         // JUCE 7.0.5's bundled SDK is 3.7.2, and its client reports that SDK's version string.
@@ -76,7 +76,7 @@ TEST (Identity, FactoryListsTheComponentAndItsController)
     EXPECT_EQ (info.classes[0].subCategories, "Fx|Fx|EQ");
 }
 
-TEST (Identity, ClassIdBytesFollowThisPlatformsSdkLayout)
+TEST (EngineIdentity, ClassIdBytesFollowThisPlatformsSdkLayout)
 {
     // On Linux the SDK is not COM-compatible: each 32-bit word is stored with
     // its most significant byte first.
@@ -87,7 +87,7 @@ TEST (Identity, ClassIdBytesFollowThisPlatformsSdkLayout)
     EXPECT_EQ (info.classes[0].classId, bytes);
 }
 
-TEST (Identity, ComponentHandsItsProcessorOverThePrivateInterface)
+TEST (EngineIdentity, ComponentHandsItsProcessorOverThePrivateInterface)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -95,7 +95,7 @@ TEST (Identity, ComponentHandsItsProcessorOverThePrivateInterface)
     EXPECT_FALSE (host::componentAnswersTo (*plugin, { 0x0101ABAB, 0xABCDEF02, manufacturerCode, pluginCode }));
 }
 
-TEST (Identity, InstanceReportsNoMidiNoTailAndAnEditor)
+TEST (EngineIdentity, InstanceReportsNoMidiNoTailAndAnEditor)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);

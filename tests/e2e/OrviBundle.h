@@ -3,9 +3,12 @@
 // through the project's own VST3 hosting code.
 #include <gtest/gtest.h>
 #include "AudioRender.h"
+#include "HostState.h"
 #include "ParameterAccess.h"
 #include "PluginLoader.h"
+#include "support/SameSamples.h"
 #include <cmath>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -20,6 +23,14 @@ namespace orv::e2e
         return std::move (loaded.instance);
     }
 
+    // The plug-in's own state tree ("OrviState") inside a state block the host
+    // saved.
+    inline std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
+    {
+        const auto component = componentStateIn (hostState);
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
     inline void prepare (juce::AudioPluginInstance& plugin, int numChannels, double sampleRate, int blockSize)
     {
         juce::String error;
@@ -32,6 +43,15 @@ namespace orv::e2e
         if (p == nullptr)
             throw std::runtime_error ("no parameter " + id.toStdString());
         return *p;
+    }
+
+    // Every parameter's normalised value, in the plug-in's order.
+    inline std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+        return values;
     }
 
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, juce::Random& random)
@@ -66,16 +86,6 @@ namespace orv::e2e
             return a == b;
         const auto x = a.getDoubleValue(), y = b.getDoubleValue();
         return std::abs (x - y) <= 1.0e-6 * juce::jmax (1.0, std::abs (x));
-    }
-
-    inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
     }
 
     // Noise through an already prepared plug-in, in blocks of blockSize,

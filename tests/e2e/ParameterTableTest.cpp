@@ -55,7 +55,7 @@ namespace
     }
 }
 
-TEST (Parameters, HostSeesTheTableInOrderThenTheHostBypass)
+TEST (EngineParameters, HostSeesTheTableInOrderThenTheHostBypass)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -89,7 +89,7 @@ TEST (Parameters, HostSeesTheTableInOrderThenTheHostBypass)
     EXPECT_EQ (hostBypass.getNumSteps(), 2);
 }
 
-TEST (Parameters, SkewedRangesPutTheirCentresAtHalfway)
+TEST (EngineParameters, SkewedRangesPutTheirCentresAtHalfway)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -99,7 +99,7 @@ TEST (Parameters, SkewedRangesPutTheirCentresAtHalfway)
         expectClose (shownValue (e2e::parameter (*plugin, id), 0.5f), centre, id);
 }
 
-TEST (Parameters, PlainValuesSnapToTheirIntervals)
+TEST (EngineParameters, PlainValuesSnapToTheirIntervals)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -121,7 +121,7 @@ TEST (Parameters, PlainValuesSnapToTheirIntervals)
     }
 }
 
-TEST (Parameters, ReachTheAudio)
+TEST (EngineParameters, ReachTheAudio)
 {
     // A bell at 1 kHz raised by 12 dB raises a quiet 1 kHz sine by about 12 dB.
     auto flat = e2e::loadOrvi();
@@ -137,7 +137,7 @@ TEST (Parameters, ReachTheAudio)
     EXPECT_NEAR (gainDb, 12.0f, 0.5f);
 }
 
-TEST (Parameters, OwnBypassPassesAudioUnchangedAndSurvivesState)
+TEST (EngineParameters, OwnBypassPassesAudioUnchangedAndSurvivesState)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -157,7 +157,7 @@ TEST (Parameters, OwnBypassPassesAudioUnchangedAndSurvivesState)
     second->releaseResources();
 }
 
-TEST (Parameters, OutputGainScalesTheProcessedSignalExactly)
+TEST (EngineParameters, OutputGainScalesTheProcessedSignalExactly)
 {
     juce::Random random (32);
     const auto input = e2e::noise (2, 9600, 0.5f, random);
@@ -176,10 +176,10 @@ TEST (Parameters, OutputGainScalesTheProcessedSignalExactly)
     }
 
     outputs[0].applyGain (0.12589253f);
-    EXPECT_TRUE (e2e::sameSamples (outputs[0], outputs[1]));
+    EXPECT_TRUE (sameSamples (outputs[0], outputs[1]));
 }
 
-TEST (Layouts, MonoAndStereoOnlyWithEqualInputAndOutput)
+TEST (EngineLayouts, MonoAndStereoOnlyWithEqualInputAndOutput)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -201,7 +201,7 @@ TEST (Layouts, MonoAndStereoOnlyWithEqualInputAndOutput)
     }
 }
 
-TEST (Latency, IsReportedAndTheSameAtEveryRateAndBlockSize)
+TEST (EngineLatency, IsReportedAndTheSameAtEveryRateAndBlockSize)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);

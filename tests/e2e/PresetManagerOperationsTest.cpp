@@ -5,7 +5,10 @@
 // checked by a fresh instance, which reads the banks from their files again.
 #include "PresetManagerSession.h"
 #include "EditorCapture.h"
-#include "XvfbTestEnvironment.h"
+#include "support/BankFiles.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestArtefacts.h"
+#include "support/XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
 using orv::e2e::XTestInput;
@@ -19,18 +22,6 @@ namespace
 constexpr juce::Point<int> pathEditorCentre { 265, 534 };
 constexpr juce::Point<int> importButtonCentre { 324, 564 };
 constexpr juce::Point<int> exportButtonCentre { 415, 564 };
-
-juce::File userPresetsFolder()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("HarlixMusic/Orvi/Presets");
-}
-
-juce::File artefact (const juce::String& name)
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", juce::File::getSpecialLocation (
-                                                                      juce::File::tempDirectory).getFullPathName()))
-        .getChildFile (name);
-}
 
 // The host's program names of a fresh instance: the banks as their files hold them.
 juce::StringArray programsReadFromDisk()
@@ -68,19 +59,8 @@ void enterText (XTestInput& hands, juce::Point<int> field, const juce::String& t
 // Without zenity or kdialog on the PATH the framework uses its own chooser.
 struct NoNativeChooser
 {
-    NoNativeChooser() : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
-    {
-        ::setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
-    }
-    ~NoNativeChooser()
-    {
-        ::setenv ("PATH", previous.toRawUTF8(), 1);
-        empty.deleteRecursively();
-    }
-
-    juce::String previous;
-    juce::File empty = juce::File::createTempFile ("orvi-no-tools");
-    bool made = empty.createDirectory().wasOk();
+    TempFolder empty;
+    ScopedEnvironmentVariable path { "PATH", empty().getFullPathName() };
 };
 
 struct PresetManagerOperations : ::testing::Test
@@ -123,7 +103,7 @@ struct PresetManagerOperations : ::testing::Test
 
 TEST_F (PresetManagerOperations, RightClickMenuDeleteWithConfirmationRemovesThePresetFromDisk)
 {
-    const auto bankFile = userPresetsFolder().getChildFile ("My_Presets.orv");
+    const auto bankFile = bankfiles::userBankFolder().getChildFile ("My_Presets.orv");
     saveAs ("Doomed");
     saveAs ("Kept");
     ASSERT_TRUE (hands().waitUntil ([&] { return bankFile.existsAsFile(); })) << bankFile.getFullPathName();
@@ -135,7 +115,7 @@ TEST_F (PresetManagerOperations, RightClickMenuDeleteWithConfirmationRemovesTheP
     const auto picture = orv::host::grabScreenArea (hands().getScreenBounds (session->managerWindow));
     juce::String error;
     ASSERT_TRUE (picture.isValid());
-    EXPECT_TRUE (orv::host::writePng (picture, artefact ("preset-manager-menu.png"), error)) << error;
+    EXPECT_TRUE (orv::host::writePng (picture, testArtefactFolder().getChildFile ("preset-manager-menu.png"), error)) << error;
     hands().pressKey ("Escape");
     PresetManagerSession::runLoop (200);
 
@@ -164,8 +144,8 @@ TEST_F (PresetManagerOperations, RightClickMenuDeleteWithConfirmationRemovesTheP
 TEST_F (PresetManagerOperations, ExportAndImportThroughTheFrameworksOwnChooser)
 {
     NoNativeChooser noNativeChooser;
-    const auto outside = juce::File::createTempFile ("orvi-e2e-files");
-    ASSERT_TRUE (outside.createDirectory().wasOk());
+    const TempFolder folder;
+    const auto outside = folder();
 
     saveAs ("Shared");   // saved, selected and in the path field
 
@@ -201,10 +181,9 @@ TEST_F (PresetManagerOperations, ExportAndImportThroughTheFrameworksOwnChooser)
     ASSERT_NE (summary, 0u) << "no summary box";
     hands().pressKey ("Return");
     EXPECT_TRUE (waitUntilClosed ("Import"));
-    EXPECT_TRUE (userPresetsFolder().getChildFile ("Shared.orv").existsAsFile());
+    EXPECT_TRUE (bankfiles::userBankFolder().getChildFile ("Shared.orv").existsAsFile());
 
     session.reset();
     const auto programs = programsReadFromDisk();
     EXPECT_TRUE (programs.contains ("Shared / Shared")) << programs.joinIntoString (", ");
-    outside.deleteRecursively();
 }

@@ -4,8 +4,10 @@
 // preset manager window as a user would.
 #include "OrviBundle.h"
 #include "XTestInput.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 #include "EditorCapture.h"
+#include <algorithm>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -22,8 +24,10 @@ public:
     static constexpr int treeTop = 35, rowHeight = 20;
 
     // Starts (once per process) the X server, loads the bundle and opens its
-    // editor. Check isReady() before use; getError() says what failed.
-    PresetManagerSession()
+    // editor with its top-left corner at editorPosition. Check isReady()
+    // before use; getError() says what failed. Several sessions are several
+    // plug-in instances in one host.
+    explicit PresetManagerSession (juce::Point<int> editorPosition = {})
     {
         auto& server = XvfbServer::forThisProcess();
         if (! server.isRunning())
@@ -47,7 +51,7 @@ public:
             error = "The plug-in did not create its editor";
             return;
         }
-        editor->setTopLeftPosition (0, 0);
+        editor->setTopLeftPosition (editorPosition);
         editor->addToDesktop (0);
         editor->setVisible (true);
 
@@ -80,23 +84,27 @@ public:
     // A point of the editor, on the screen.
     juce::Point<int> inEditor (juce::Point<int> local) { return hands->getScreenBounds (editorWindow).getPosition() + local; }
 
-    // Clicks "P" and waits for the manager's window to show; 0 when it does not.
-    XTestInput::WindowId openPresetManager()
+    // Clicks "P" and waits for the manager's window to show; 0 when it does
+    // not. The windows in `others` (other instances' managers) are not it.
+    XTestInput::WindowId openPresetManager (const std::vector<XTestInput::WindowId>& others = {})
     {
         hands->click (inEditor (presetManagerButton));
-        return waitForPresetManager();
+        return waitForPresetManager (others);
     }
 
     // Waits for the manager's window to show; 0 when it does not.
-    XTestInput::WindowId waitForPresetManager()
+    XTestInput::WindowId waitForPresetManager (const std::vector<XTestInput::WindowId>& others = {})
     {
         XTestInput::WindowId window = 0;
         hands->waitUntil ([&]
         {
-            window = hands->findWindow ("Preset Manager");
-            return window != 0 && hands->isShowing (window);
+            window = 0;
+            for (const auto candidate : hands->findWindows ("Preset Manager"))
+                if (std::find (others.begin(), others.end(), candidate) == others.end() && hands->isShowing (candidate))
+                    window = candidate;
+            return window != 0;
         });
-        managerWindow = hands->isShowing (window) ? window : 0;
+        managerWindow = window;
         return managerWindow;
     }
 
@@ -104,8 +112,11 @@ public:
     juce::Point<int> inManager (juce::Point<int> local) { return hands->getScreenBounds (managerWindow).getPosition() + local; }
     juce::Point<int> searchBox() { return inManager (searchBoxCentre); }
     // A point in tree row `row` (counted from the top of an unscrolled tree),
-    // `x` pixels from the tree's left edge.
-    juce::Point<int> treeRow (int row, int x = 100) { return inManager ({ 6 + x, treeTop + row * rowHeight + rowHeight / 2 }); }
+    // `x` pixels from the tree's left edge and `y` below the row's top.
+    juce::Point<int> treeRow (int row, int x = 100, int y = rowHeight / 2)
+    {
+        return inManager ({ 6 + x, treeTop + row * rowHeight + y });
+    }
 
     // The host's program number of a program name, or -1.
     int programIndex (const juce::String& name)

@@ -1,7 +1,7 @@
 // The preset manager through the built bundle's editor in a real X server,
 // driven by pointer and key events as a user's hands would make them.
 #include "PresetManagerSession.h"
-#include "XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 using orv::e2e::PresetManagerSession;
 
@@ -60,4 +60,37 @@ TEST (PresetManagerWindow, OpensFromThePresetMenusLastItem)
     hands.pressKey ("Return");
     EXPECT_NE (session.waitForPresetManager(), 0u)
         << "no window titled \"Preset Manager\" appeared after choosing \"Preset browser...\"";
+}
+
+TEST (PresetManagerWindow, TwoInstancesWindowsOpenWhereBothCanBeSeen)
+{
+    // One editor at the bottom of the screen, below where a manager window
+    // opens (the screen's centre), the other at the top.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    PresetManagerSession lower ({ 0, screen.getBottom() - 320 });
+    ASSERT_TRUE (lower.isReady()) << lower.getError();
+    PresetManagerSession upper;
+    ASSERT_TRUE (upper.isReady()) << upper.getError();
+    auto& hands = *upper.hands;
+
+    const auto firstWindow = lower.openPresetManager();
+    ASSERT_NE (firstWindow, 0u);
+    hands.click (upper.inEditor (PresetManagerSession::presetManagerButton));
+    orv::e2e::XTestInput::WindowId secondWindow = 0;
+    ASSERT_TRUE (hands.waitUntil ([&]
+    {
+        for (auto window : hands.findWindows ("Preset Manager"))
+            if (window != firstWindow && hands.isShowing (window))
+                secondWindow = window;
+        return secondWindow != 0;
+    })) << "the second instance's manager did not open";
+
+    // Both on the screen, neither lying over the other's top left corner,
+    // where its title bar begins.
+    const auto a = hands.getScreenBounds (firstWindow), b = hands.getScreenBounds (secondWindow);
+    EXPECT_TRUE (hands.isShowing (firstWindow));
+    EXPECT_TRUE (screen.contains (a)) << a.toString();
+    EXPECT_TRUE (screen.contains (b)) << b.toString();
+    EXPECT_GE (std::abs (b.getX() - a.getX()), 20) << a.toString() << " and " << b.toString();
+    EXPECT_GE (std::abs (b.getY() - a.getY()), 20) << a.toString() << " and " << b.toString();
 }

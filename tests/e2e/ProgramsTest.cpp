@@ -2,6 +2,7 @@
 // listed, choosing a program applies its preset, and the current preset
 // travels with the state the host stores.
 #include "OrviBundle.h"
+#include "HostState.h"
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
@@ -42,22 +43,6 @@ namespace
         return p.getText (p.getValue(), 64);
     }
 
-    // The plug-in's own state block inside what the host stores: the host
-    // keeps the component's state as base64 text, and the plug-in client
-    // appends its private data after the block.
-    std::unique_ptr<juce::XmlElement> orviState (const juce::MemoryBlock& hostState)
-    {
-        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (host == nullptr)
-            return nullptr;
-
-        juce::MemoryBlock component;
-        if (! component.fromBase64Encoding (host->getChildElementAllSubText ("IComponent", {})))
-            return nullptr;
-
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-    }
-
     // The host queues parameter changes (the program change among them) for
     // the plug-in's controller until its dispatcher flushes them, which a
     // state save does at once.
@@ -68,7 +53,7 @@ namespace
     }
 }
 
-TEST (Programs, FactoryPresetsAreListedAndApplied)
+TEST (PresetHostPrograms, FactoryPresetsAreListedAndApplied)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -93,7 +78,7 @@ TEST (Programs, FactoryPresetsAreListedAndApplied)
     plugin->setCurrentProgram (4);                      // Drums/Kick Punch
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Drums/Kick Punch");
     EXPECT_FALSE (xml->getBoolAttribute ("presetDirty"));
@@ -112,7 +97,7 @@ TEST (Programs, FactoryPresetsAreListedAndApplied)
     }
 }
 
-TEST (Programs, CurrentPresetTravelsWithTheHostState)
+TEST (PresetHostPrograms, CurrentPresetTravelsWithTheHostState)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -122,7 +107,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("presetBank"), "Factory");
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
@@ -138,7 +123,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
     // The restored instance saves the same preset, still modified.
     juce::MemoryBlock savedAgain;
     second->getStateInformation (savedAgain);
-    const auto again = orviState (savedAgain);
+    const auto again = e2e::orviState (savedAgain);
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
     EXPECT_TRUE (again->getBoolAttribute ("presetDirty"));
@@ -147,7 +132,7 @@ TEST (Programs, CurrentPresetTravelsWithTheHostState)
 // A program chosen through the host's program parameter is applied by the
 // plug-in, which reports every changed value; the host sends them back with
 // its next block. Those echoes are no edit: the preset is not modified.
-TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
+TEST (PresetHostPrograms, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 {
     auto plugin = e2e::loadOrvi();
     ASSERT_NE (plugin, nullptr);
@@ -174,7 +159,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 
         juce::MemoryBlock saved;
         plugin->getStateInformation (saved);
-        const auto xml = orviState (saved);
+        const auto xml = e2e::orviState (saved);
         ASSERT_NE (xml, nullptr);
         const auto expectedName = plugin->getProgramName (index).fromFirstOccurrenceOf (" / ", false, false);
         EXPECT_EQ (xml->getStringAttribute ("presetName"), expectedName);
@@ -187,7 +172,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
     processBlocks (1);
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
-    const auto xml = orviState (saved);
+    const auto xml = e2e::orviState (saved);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->getBoolAttribute ("presetDirty"));
 }
@@ -195,7 +180,7 @@ TEST (Programs, ChosenThroughTheProgramParameterStaysUnmodifiedWhileProcessing)
 // A restored state keeps its preset's modified flag while the host
 // processes: unmodified stays unmodified, modified stays modified. (A restore
 // reports values that already survive the trip through 0..1.)
-TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
+TEST (PresetHostPrograms, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
 {
     for (bool modified : { false, true })
     {
@@ -227,7 +212,7 @@ TEST (Programs, RestoredPresetKeepsItsModifiedFlagWhileProcessing)
 
             juce::MemoryBlock savedAgain;
             second->getStateInformation (savedAgain);
-            const auto xml = orviState (savedAgain);
+            const auto xml = e2e::orviState (savedAgain);
             ASSERT_NE (xml, nullptr);
             EXPECT_EQ (xml->getStringAttribute ("presetName"), "Mastering/Gentle Smile");
             EXPECT_EQ (xml->getBoolAttribute ("presetDirty"), modified);

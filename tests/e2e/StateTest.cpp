@@ -3,7 +3,7 @@
 #include "OrviBundle.h"
 #include "FactoryInfo.h"
 #include "StateFile.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -15,17 +15,9 @@ namespace
         plugin.getStateInformation (state);
         return state;
     }
-
-    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
-    {
-        std::vector<float> values;
-        for (auto* p : plugin.getParameters())
-            values.push_back (p->getValue());
-        return values;
-    }
 }
 
-TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
+TEST (EngineState, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -46,11 +38,11 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     auto third = e2e::loadOrvi();
     ASSERT_NE (third, nullptr);
     third->setStateInformation (savedAgain.getData(), (int) savedAgain.getSize());
-    EXPECT_EQ (valuesOf (*third), valuesOf (*second));
+    EXPECT_EQ (e2e::valuesOf (*third), e2e::valuesOf (*second));
 
     // The restored values are the ones that were set, as the plug-in holds them.
-    const auto firstValues = valuesOf (*first);
-    const auto restored = valuesOf (*third);
+    const auto firstValues = e2e::valuesOf (*first);
+    const auto restored = e2e::valuesOf (*third);
     ASSERT_EQ (restored.size(), firstValues.size());
     for (size_t i = 0; i < restored.size(); ++i)
     {
@@ -60,7 +52,7 @@ TEST (State, SavedRestoredIntoAFreshInstanceAndSavedAgainIsTheSame)
     }
 }
 
-TEST (State, HostBypassSurvivesSaveAndRestore)
+TEST (EngineState, HostBypassSurvivesSaveAndRestore)
 {
     auto first = e2e::loadOrvi();
     ASSERT_NE (first, nullptr);
@@ -79,7 +71,7 @@ TEST (State, HostBypassSurvivesSaveAndRestore)
     second->releaseResources();
 }
 
-TEST (State, FilesRoundTripAndRefuseForeignData)
+TEST (EngineState, FilesRoundTripAndRefuseForeignData)
 {
     const TempFolder folder;
     const auto dir = folder();

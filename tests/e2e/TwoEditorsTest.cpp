@@ -4,13 +4,13 @@
 #include "OrviBundle.h"
 #include "EditorCapture.h"
 #include "XTestInput.h"
-#include "XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {
     using namespace orv;
 
-    [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("TwoEditors");
+    [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("EditorTwoEditors");
 
     // Inside the power button's 18-pixel hit area (its 48-pixel strip lies at
     // 900, 96) and above the level meter, whose box starts at y = 120.
@@ -52,10 +52,9 @@ namespace
     }
 }
 
-TEST (TwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
+TEST (EditorTwoEditors, ClosingOneLeavesTheOtherRepaintingAndTakingClicks)
 {
-    auto& server = XvfbServer::forThisProcess();
-    ASSERT_TRUE (server.isRunning()) << server.getError();
+    ASSERT_TRUE (privateXServerRuns());
     juce::String error;
     ASSERT_TRUE (host::prepareDisplay (error)) << error;
     e2e::XTestInput hands (runHostLoop);

@@ -58,19 +58,35 @@ void XTestInput::click (juce::Point<int> p, int button)
     flushAndIdle (eventGap);
 }
 
-void XTestInput::doubleClick (juce::Point<int> p)
+double XTestInput::doubleClick (juce::Point<int> p, int millisecondsBetweenPresses)
 {
     moveTo (p);
-    for (int i = 0; i < 2; ++i)
+
+    // Each press is on the server (XSync) when its time is read, so the two
+    // readings lie as far apart as the server's time stamps of the presses.
+    const auto press = [this]
     {
         XTestFakeButtonEvent (dpy (display), 1, True, CurrentTime);
-        flushAndIdle (eventGap);
-        XTestFakeButtonEvent (dpy (display), 1, False, CurrentTime);
-        flushAndIdle (eventGap);
-    }
+        XSync (dpy (display), False);
+        return juce::Time::getMillisecondCounterHiRes();
+    };
+
+    const auto first = press();
+    flushAndIdle (eventGap);
+    XTestFakeButtonEvent (dpy (display), 1, False, CurrentTime);
+    flushAndIdle (juce::jmax (0, millisecondsBetweenPresses - eventGap - 1));
+    while (juce::Time::getMillisecondCounterHiRes() < first + millisecondsBetweenPresses)
+        juce::Thread::sleep (1);
+
+    const auto second = press();
+    flushAndIdle (eventGap);
+    XTestFakeButtonEvent (dpy (display), 1, False, CurrentTime);
+    flushAndIdle (eventGap);
+    return second - first;
 }
 
-void XTestInput::drag (juce::Point<int> from, juce::Point<int> to, const juce::StringArray& heldKeys)
+void XTestInput::drag (juce::Point<int> from, juce::Point<int> to, const juce::StringArray& heldKeys,
+                       const std::function<void()>& beforeRelease)
 {
     moveTo (from);
     setKeys (heldKeys, true);
@@ -81,6 +97,8 @@ void XTestInput::drag (juce::Point<int> from, juce::Point<int> to, const juce::S
     for (int i = 1; i <= steps; ++i)
         moveTo (from + (to - from) * i / steps);
 
+    if (beforeRelease)
+        beforeRelease();
     XTestFakeButtonEvent (dpy (display), 1, False, CurrentTime);
     flushAndIdle (eventGap);
     setKeys (heldKeys, false);
@@ -121,26 +139,50 @@ void XTestInput::typeText (const juce::String& text)
 
 XTestInput::WindowId XTestInput::findWindow (const juce::String& title)
 {
+    const auto found = findWindows (title);
+    return found.isEmpty() ? 0 : found.getFirst();
+}
+
+juce::Array<XTestInput::WindowId> XTestInput::topLevelWindows()
+{
     auto* d = dpy (display);
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (! XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count))
-        return 0;
+    juce::Array<WindowId> windows;
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count))
+        for (unsigned int i = 0; i < count; ++i)
+            windows.add (children[i]);
+    if (children != nullptr)
+        XFree (children);
+    return windows;
+}
 
-    WindowId found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
+juce::Array<XTestInput::WindowId> XTestInput::findWindows (const juce::String& title)
+{
+    juce::Array<WindowId> found;
+    for (auto window : topLevelWindows())
     {
         XTextProperty name {};
-        if (XGetWMName (d, children[i], &name) && name.value != nullptr)
+        if (XGetWMName (dpy (display), window, &name) && name.value != nullptr)
         {
             if (juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int) name.nitems) == title)
-                found = children[i];
+                found.add (window);
             XFree (name.value);
         }
     }
-    if (children != nullptr)
-        XFree (children);
     return found;
+}
+
+void XTestInput::moveWindow (WindowId window, juce::Point<int> p)
+{
+    XMoveWindow (dpy (display), window, p.x, p.y);
+    flushAndIdle (eventGap);
+}
+
+void XTestInput::giveFocus (WindowId window)
+{
+    XSetInputFocus (dpy (display), window, RevertToParent, CurrentTime);
+    flushAndIdle (eventGap);
 }
 
 bool XTestInput::isShowing (WindowId window)
@@ -148,6 +190,14 @@ bool XTestInput::isShowing (WindowId window)
     XWindowAttributes attributes {};
     return window != 0 && XGetWindowAttributes (dpy (display), window, &attributes)
            && attributes.map_state == IsViewable;
+}
+
+int XTestInput::countShowingWindows()
+{
+    int showing = 0;
+    for (auto window : topLevelWindows())
+        showing += isShowing (window) ? 1 : 0;
+    return showing;
 }
 
 juce::Rectangle<int> XTestInput::getScreenBounds (WindowId window)

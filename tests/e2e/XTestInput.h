@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
+#include <vector>
 
 namespace orv::e2e
 {
@@ -25,10 +26,14 @@ public:
 
     void moveTo (juce::Point<int> screenPosition);
     void click (juce::Point<int> screenPosition, int button = 1);
-    void doubleClick (juce::Point<int> screenPosition);
+    // Two clicks whose presses lie about `millisecondsBetweenPresses` apart;
+    // returns how far apart the server took them.
+    double doubleClick (juce::Point<int> screenPosition, int millisecondsBetweenPresses = 80);
     // Presses at `from`, moves there in small steps, releases at `to`, with
-    // the named keys held throughout (X key names such as "Control_L").
-    void drag (juce::Point<int> from, juce::Point<int> to, const juce::StringArray& heldKeys = {});
+    // the named keys held throughout (X key names such as "Control_L");
+    // `beforeRelease` runs at `to` while the button is still down.
+    void drag (juce::Point<int> from, juce::Point<int> to, const juce::StringArray& heldKeys = {},
+               const std::function<void()>& beforeRelease = {});
 
     // Types letters (capitals with Shift), digits and spaces.
     void typeText (const juce::String& text);
@@ -38,7 +43,16 @@ public:
 
     // The first top-level window with this title, or 0.
     WindowId findWindow (const juce::String& title);
+    // Every top-level window with this title, bottom to top.
+    juce::Array<WindowId> findWindows (const juce::String& title);
+    // Where a window manager would put a window the user dragged there.
+    void moveWindow (WindowId window, juce::Point<int> screenPosition);
+    // The keyboard focus a window manager gives the window the user turns to
+    // (the framework's own request can lose against another window's).
+    void giveFocus (WindowId window);
     bool isShowing (WindowId window);
+    // How many top-level windows are showing (a drag image is one).
+    int countShowingWindows();
     juce::Rectangle<int> getScreenBounds (WindowId window);
     // A window manager's close button: the WM_DELETE_WINDOW request.
     void requestClose (WindowId window);
@@ -47,6 +61,8 @@ public:
     bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 private:
+    // The root window's children, bottom to top.
+    juce::Array<WindowId> topLevelWindows();
     void setKey (const juce::String& keyName, bool down);
     void setKeys (const juce::StringArray& keyNames, bool down);
     void flushAndIdle (int milliseconds);

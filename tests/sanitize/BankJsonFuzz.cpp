@@ -10,7 +10,7 @@
 // never loses what it held.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    fuzz::useTemporaryDataHome();
+    fuzz::usePrivateUserFolders();
     fuzz::startJuce();
     return 0;
 }

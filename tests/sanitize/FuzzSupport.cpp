@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "unit/TempFolder.h"
+#include "support/ScopedEnvironment.h"
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -72,9 +72,8 @@ void startJuce()
     static juce::ScopedJuceInitialiser_GUI runtime;
 }
 
-void useTemporaryDataHome()
+void usePrivateUserFolders()
 {
-    static const TempFolder folder;
-    ::setenv ("XDG_DATA_HOME", folder().getFullPathName().toRawUTF8(), 1);
+    static const PrivateUserFolders folders;
 }
 } // namespace fuzz

@@ -34,7 +34,8 @@ juce::MemoryBlock makeStoredContainer (const std::vector<std::pair<juce::String,
 // run; it shuts down when libFuzzer ends the process.
 void startJuce();
 
-// Points the application-data folder at a fresh temporary folder for the
-// whole run, so that plug-in instances never touch the user's banks.
-void useTemporaryDataHome();
+// Points the application-data and home folders at fresh temporary folders
+// for the whole run, so that plug-in instances never touch the user's banks
+// or trash.
+void usePrivateUserFolders();
 } // namespace fuzz

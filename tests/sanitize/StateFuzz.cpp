@@ -7,7 +7,7 @@
 // finite result and save its state as ever.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    fuzz::useTemporaryDataHome();
+    fuzz::usePrivateUserFolders();
     fuzz::startJuce();
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
-#include "unit/BankFiles.h"
+#include "presets/SharedBanks.h"
+#include "support/BankFiles.h"
+#include "support/Names.h"
 
 // A collection over empty factory and user folders in a temporary folder,
 // keyed with the first test key.
@@ -51,10 +53,12 @@ protected:
     orv::SharedBanks banks;
 };
 
-inline juce::StringArray lines (std::initializer_list<const char*> items)
+// The index of the bank shown under displayName; a test failure when there is none.
+inline int bankIndexOf (const orv::SharedBanks& banks, const juce::String& displayName)
 {
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (juce::CharPointer_UTF8 (s));
-    return result;
+    for (int i = 0; i < banks.banks.size(); ++i)
+        if (banks.banks[i]->displayName == displayName)
+            return i;
+    ADD_FAILURE() << "no bank " << displayName;
+    return -1;
 }

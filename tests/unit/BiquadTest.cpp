@@ -52,7 +52,7 @@ BiquadCoefficients make (Kind kind, double f, double g, double q, double fs)
 struct MakerCase { Kind kind; double f, g, q, fs; };
 } // namespace
 
-TEST (CoefficientMakers, MatchTheAnalogPrototypesAcrossTheSpectrum)
+TEST (EngineCoefficientMakers, MatchTheAnalogPrototypesAcrossTheSpectrum)
 {
     const MakerCase cases[] = {
         { Kind::peaking, 1000, 6, 1, 48000 },      { Kind::peaking, 100, -18, 0.1, 44100 },
@@ -72,7 +72,7 @@ TEST (CoefficientMakers, MatchTheAnalogPrototypesAcrossTheSpectrum)
     }
 }
 
-TEST (CoefficientMakers, GainAtCentreAndFarAway)
+TEST (EngineCoefficientMakers, GainAtCentreAndFarAway)
 {
     // Peaking: full gain at its frequency, none at DC or Nyquist.
     const auto bell = makePeakingCoefficients (1000, 6, 1, 48000);
@@ -92,7 +92,7 @@ TEST (CoefficientMakers, GainAtCentreAndFarAway)
     EXPECT_NEAR (toDb (magnitudeAt (high, 0, 44100)), 0.0, 1e-9);
 }
 
-TEST (CoefficientMakers, ZeroGainIsAPassThrough)
+TEST (EngineCoefficientMakers, ZeroGainIsAPassThrough)
 {
     for (auto kind : { Kind::peaking, Kind::lowShelf, Kind::highShelf })
     {
@@ -105,7 +105,7 @@ TEST (CoefficientMakers, ZeroGainIsAPassThrough)
     }
 }
 
-TEST (CoefficientMakers, FollowTheWrittenOperationOrder)
+TEST (EngineCoefficientMakers, FollowTheWrittenOperationOrder)
 {
     // The curve display relies on bit-equal coefficients; pin one set to the
     // formulas evaluated step by step.
@@ -125,7 +125,7 @@ TEST (CoefficientMakers, FollowTheWrittenOperationOrder)
 // A band at or above Nyquist would get poles outside the unit circle; it is
 // designed just below Nyquist instead. Below the limit (every setting at
 // 44.1 kHz and above) nothing changes.
-TEST (CoefficientMakers, BandsAtOrAboveNyquistAreDesignedJustBelowItAndStable)
+TEST (EngineCoefficientMakers, BandsAtOrAboveNyquistAreDesignedJustBelowItAndStable)
 {
     const auto isStable = [] (const BiquadCoefficients& c) { return std::abs (c.a2) < 1.0 && std::abs (c.a1) < 1.0 + c.a2; };
 
@@ -150,7 +150,7 @@ TEST (CoefficientMakers, BandsAtOrAboveNyquistAreDesignedJustBelowItAndStable)
     }
 }
 
-TEST (EffectiveQ, BellsWidenWithGainAndAreFloored)
+TEST (EngineEffectiveQ, BellsWidenWithGainAndAreFloored)
 {
     struct Case { float q, gain; double expected; };
     const Case cases[] = {
@@ -181,14 +181,14 @@ std::pair<float, float> processFrame (BiquadSection (&sections)[2], float left, 
 }
 } // namespace
 
-TEST (BiquadSection, NewSectionPassesSamplesUnchanged)
+TEST (EngineBiquadSection, NewSectionPassesSamplesUnchanged)
 {
     BiquadSection s[2];
     for (float x : { 0.0f, 1.0f, -0.25f, 1e-3f, 3.5f })
         EXPECT_EQ (processFrame (s, x, -x), std::make_pair (x, -x));
 }
 
-TEST (BiquadSection, FlushesStateWhoseSquareIsBelowTheThreshold)
+TEST (EngineBiquadSection, FlushesStateWhoseSquareIsBelowTheThreshold)
 {
     struct Case { double b1, b2; bool z1Flushed, z2Flushed; };
     const Case cases[] = {
@@ -210,7 +210,7 @@ TEST (BiquadSection, FlushesStateWhoseSquareIsBelowTheThreshold)
     }
 }
 
-TEST (BiquadSection, TwoLanesMatchThePlainPerChannelCode)
+TEST (EngineBiquadSection, TwoLanesMatchThePlainPerChannelCode)
 {
     // Designs from the makers and hand-made sets whose states sit at the
     // flush threshold; both channels with different signals; and one channel,
@@ -248,7 +248,7 @@ TEST (BiquadSection, TwoLanesMatchThePlainPerChannelCode)
         }
 }
 
-TEST (Bands, RedesignOnlyWhenAValueChanges)
+TEST (EngineBands, RedesignOnlyWhenAValueChanges)
 {
     BellBand bell;
     bell.prepare (48000);
@@ -266,7 +266,7 @@ TEST (Bands, RedesignOnlyWhenAValueChanges)
     EXPECT_EQ (bell.sections[1].coefficients.b0, bell.sections[0].coefficients.b0);
 }
 
-TEST (Bands, CoefficientChangeKeepsTheFilterState)
+TEST (EngineBands, CoefficientChangeKeepsTheFilterState)
 {
     ShelfBand shelf (ShelfBand::lowShelf);
     shelf.prepare (44100);
@@ -282,7 +282,7 @@ TEST (Bands, CoefficientChangeKeepsTheFilterState)
     EXPECT_EQ (shelf.sections[1].z2, 0.0);
 }
 
-TEST (Bands, DesignWithTheirEffectiveQ)
+TEST (EngineBands, DesignWithTheirEffectiveQ)
 {
     BellBand bell;
     bell.prepare (48000);

@@ -1,19 +1,72 @@
 #include <gtest/gtest.h>
 #include "unit/BankEditingFixture.h"
+#include "unit/OtherProcess.h"
 #include "unit/Unprivileged.h"
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace bankfiles;
 
 namespace
 {
-juce::MemoryBlock contentsOf (const juce::File& file)
+// The process waits for a file lock that another holds: the kernel lists it
+// in /proc/locks as "N: -> FLOCK  ADVISORY  WRITE <pid> ...".
+bool waitsForALock (pid_t process)
 {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
+    std::ifstream locks ("/proc/locks");
+    for (std::string line; std::getline (locks, line);)
+    {
+        juce::StringArray fields;
+        fields.addTokens (juce::String (line), " ", {});
+        fields.removeEmptyStrings();
+        if (fields.size() > 5 && fields[1] == "->" && fields[5].getIntValue() == process)
+            return true;
+    }
+    return false;
 }
 } // namespace
+
+// Two hosts start at once, with no writable bank yet, and both create the
+// default bank. This one is held between its look at the folder and its
+// write while the other host creates the bank too and saves a preset into it
+// (or, unable to, waits): the other's preset must not be written over by an
+// empty bank, and both hosts end up with the same file.
+TEST_F (Banks, TwoHostsCreatingTheDefaultBankAtOnceShareOneFile)
+{
+    orv::SharedBanks otherHost;
+    OtherProcess other ({ [&]
+    {
+        juce::String error;
+        otherHost.initialise (factory, user, banks.publicKey, "My Presets");
+        return otherHost.banks.size() == 1 && otherHost.addPreset (0, "Saved by the other host", {}, error);
+    } });
+    ASSERT_TRUE (other.isRunning());
+
+    const auto file = user.getChildFile ("My_Presets.orv");
+    bool held = false;
+    banks.beforeBankFileWritten = [&] (const PresetBank& bank)
+    {
+        if (bank.file != file || std::exchange (held, true))
+            return;
+
+        ASSERT_TRUE (other.start (0));
+        // Held until the other host has done what it can: saved its preset,
+        // or waits for the lock this one holds. Either comes; nothing is timed.
+        while (! other.hasAnswered() && ! waitsForALock (other.processId()))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    banks.initialise (factory, user, banks.publicKey, "My Presets");
+    ASSERT_TRUE (held);
+    EXPECT_TRUE (other.finish());
+
+    EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*.orv"), juce::Array<juce::File> ({ file }));
+    EXPECT_EQ (readDiskBank (file).presetNames, juce::StringArray ({ "Saved by the other host" }));
+    ASSERT_EQ (banks.banks.size(), 1);
+    EXPECT_EQ (banks.banks[0]->file, file);
+}
 
 TEST_F (Banks, CreateWritesAndLoadsANewBank)
 {
@@ -74,7 +127,7 @@ TEST_F (Banks, CreateReturnsTheBankAlreadyUsingTheFile)
     const auto factoryFile = writeSimple (factory.getChildFile ("Strings_Pack.orv"), "Strings", 1);
     const auto userFile = writeSimple (user.getChildFile ("My_Presets.orv"), "Mine", 2);
     scan();
-    const auto userBefore = contentsOf (userFile);
+    const auto userBefore = fileBytes (userFile);
 
     juce::String error = "untouched";
     EXPECT_EQ (banks.createUserBank ("My/Presets", user, error), 1);
@@ -83,7 +136,7 @@ TEST_F (Banks, CreateReturnsTheBankAlreadyUsingTheFile)
     EXPECT_EQ (banks.createUserBank ("Strings Pack", factory, error), 0) << "factory banks included";
     EXPECT_EQ (error, "untouched");
     EXPECT_EQ (banks.banks.size(), 2);
-    EXPECT_EQ (contentsOf (userFile), userBefore);
+    EXPECT_EQ (fileBytes (userFile), userBefore);
     EXPECT_EQ (banks.banks[1]->displayName, "Mine");
 }
 
@@ -108,13 +161,13 @@ TEST_F (Banks, CreateWhoseNewNameCannotBeWrittenKeepsTheFileAsItIs)
     writeSimple (factory.getChildFile ("f.orv"), "My Presets", 0);
     scan();
     const auto file = writeSimple (user.getChildFile ("My_Presets.orv"), "My Presets", 1);
-    const auto before = contentsOf (file);
+    const auto before = fileBytes (file);
     banktest::blockWritesTo (file);
 
     juce::String error;
     ASSERT_EQ (banks.createUserBank ("My Presets", user, error), 1);
     EXPECT_TRUE (error.isEmpty());
-    EXPECT_EQ (contentsOf (file), before);
+    EXPECT_EQ (fileBytes (file), before);
     EXPECT_EQ (bankNames(), juce::StringArray ({ "My Presets (ro)", "My Presets" }));
     banktest::expectBankAsOnDisk (banks, 1);
 }
@@ -132,7 +185,7 @@ TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)
     for (const auto& c : cases)
     {
         const auto file = write (user.getChildFile (c.fileName), c.metaJson, { preset ("x", "1") });
-        const auto before = contentsOf (file);
+        const auto before = fileBytes (file);
 
         juce::String error;
         const auto index = banks.createUserBank (juce::File::createFileWithoutCheckingPath (c.fileName).getFileNameWithoutExtension(), user, error);
@@ -142,7 +195,7 @@ TEST_F (Banks, CreateAdoptsAnExistingFileThatIsNotLoaded)
         EXPECT_EQ (presetNames (index), c.presets) << c.fileName;
         EXPECT_EQ (bank.folderNames, c.folders) << c.fileName;
         EXPECT_EQ (bank.presetCache.size(), bank.presets.size());
-        EXPECT_EQ (contentsOf (file), before) << "adopted unchanged";
+        EXPECT_EQ (fileBytes (file), before) << "adopted unchanged";
     }
 }
 

@@ -2,6 +2,7 @@
 // synthesised mouse events on an off-screen view.
 #include "ViewTestSupport.h"
 #include "editor/EQCurveDisplay.h"
+#include "support/XvfbTestEnvironment.h"
 #include <cmath>
 
 using viewtest::GestureRecorder;
@@ -13,10 +14,10 @@ using viewtest::setPlain;
 
 namespace
 {
-class EQCurveMouse : public ::testing::Test
+class EditorEQCurveMouse : public ::testing::Test
 {
 protected:
-    EQCurveMouse()
+    EditorEQCurveMouse()
     {
         display.setSize (486, 220);
         // Defaults put the bells at 1 kHz and 3 kHz on the 0 dB line; pin Q so the
@@ -40,7 +41,7 @@ protected:
 };
 } // namespace
 
-TEST_F (EQCurveMouse, CoordinateMapsSpanTheTwoHundredDecadePlot)
+TEST_F (EditorEQCurveMouse, CoordinateMapsSpanTheTwoHundredDecadePlot)
 {
     const auto plot = display.getPlotArea();
     EXPECT_EQ (plot, juce::Rectangle<float> (34.0f, 6.0f, 446.0f, 199.0f));
@@ -60,7 +61,7 @@ TEST_F (EQCurveMouse, CoordinateMapsSpanTheTwoHundredDecadePlot)
     EXPECT_FLOAT_EQ (display.xToFrequency (1000.0f), 20000.0f); // and right of it
 }
 
-TEST_F (EQCurveMouse, PickingHitsWithinThirteenPixelsInclusive)
+TEST_F (EditorEQCurveMouse, PickingHitsWithinThirteenPixelsInclusive)
 {
     // Bell 1 alone near 1 kHz; the other handles are far away.
     const auto h = handle (1);
@@ -77,7 +78,7 @@ TEST_F (EQCurveMouse, PickingHitsWithinThirteenPixelsInclusive)
     }
 }
 
-TEST_F (EQCurveMouse, NearestHandleWinsAndTiesGoToTheLaterBand)
+TEST_F (EditorEQCurveMouse, NearestHandleWinsAndTiesGoToTheLaterBand)
 {
     // Bell 2 moved 10 px right of bell 1.
     setPlain (processor, "b1_freq", 1000.0f);
@@ -106,7 +107,7 @@ TEST_F (EQCurveMouse, NearestHandleWinsAndTiesGoToTheLaterBand)
     release (handle (0));
 }
 
-TEST_F (EQCurveMouse, LeftDragSetsFrequencyAndGainClampedToEachRange)
+TEST_F (EditorEQCurveMouse, LeftDragSetsFrequencyAndGainClampedToEachRange)
 {
     struct Case { int band; const char* freq; const char* gain; const char* q; float x, y; float expectedFreq, expectedGain; };
     const Case cases[] = {
@@ -137,7 +138,7 @@ TEST_F (EQCurveMouse, LeftDragSetsFrequencyAndGainClampedToEachRange)
     }
 }
 
-TEST_F (EQCurveMouse, LeftDragInsideThePlotFollowsTheMouse)
+TEST_F (EditorEQCurveMouse, LeftDragInsideThePlotFollowsTheMouse)
 {
     press (handle (1));
     dragTo ({ display.frequencyToX (500.0f), display.gainToY (6.0f) });
@@ -150,7 +151,7 @@ TEST_F (EQCurveMouse, LeftDragInsideThePlotFollowsTheMouse)
     EXPECT_EQ (display.getActiveBand(), -1);
 }
 
-TEST_F (EQCurveMouse, RightDragOfNinetyPixelsMultipliesQByE)
+TEST_F (EditorEQCurveMouse, RightDragOfNinetyPixelsMultipliesQByE)
 {
     const float freq = getPlain (processor, "b1_freq"), gain = getPlain (processor, "b1_gain");
     const auto h = handle (1);
@@ -172,7 +173,7 @@ TEST_F (EQCurveMouse, RightDragOfNinetyPixelsMultipliesQByE)
     EXPECT_FALSE (display.isQDrag());
 }
 
-TEST_F (EQCurveMouse, ShelfQDragClampsToTheShelfRange)
+TEST_F (EditorEQCurveMouse, ShelfQDragClampsToTheShelfRange)
 {
     const auto h = handle (0); // low shelf, Q 0.85
     press (h, rightButton);
@@ -183,7 +184,7 @@ TEST_F (EQCurveMouse, ShelfQDragClampsToTheShelfRange)
     release (h);
 }
 
-TEST_F (EQCurveMouse, DragKeepsTheModeItBeganWith)
+TEST_F (EditorEQCurveMouse, DragKeepsTheModeItBeganWith)
 {
     // The button is only looked at on the press: a left press stays a frequency/gain drag.
     const auto h = handle (2);
@@ -195,7 +196,7 @@ TEST_F (EQCurveMouse, DragKeepsTheModeItBeganWith)
     release (h);
 }
 
-TEST_F (EQCurveMouse, GesturesWrapExactlyTheDraggedParameters)
+TEST_F (EditorEQCurveMouse, GesturesWrapExactlyTheDraggedParameters)
 {
     GestureRecorder recorder (processor);
 
@@ -232,7 +233,7 @@ TEST_F (EQCurveMouse, GesturesWrapExactlyTheDraggedParameters)
     EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
 }
 
-TEST_F (EQCurveMouse, HoverFollowsMovesExitsAndReleases)
+TEST_F (EditorEQCurveMouse, HoverFollowsMovesExitsAndReleases)
 {
     display.mouseMove (mouseEvent (display, handle (2).translated (4.0f, 4.0f)));
     EXPECT_EQ (display.getHoverBand(), 2);
@@ -254,7 +255,30 @@ TEST_F (EQCurveMouse, HoverFollowsMovesExitsAndReleases)
     EXPECT_EQ (display.getActiveBand(), -1);
 }
 
-TEST (EQCurveReadout, TextFormats)
+namespace
+{
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("EditorEQCurveCursor");
+}
+
+// With a display the framework makes a real X cursor for the dragging hand,
+// from a small picture of its own.
+TEST (EditorEQCurveCursor, HoveringAHandleInAWindowShowsTheDraggingHand)
+{
+    ASSERT_TRUE (privateXServerRuns());
+
+    OrviProcessor processor;
+    EQCurveDisplay display { processor };
+    display.setSize (486, 220);
+    display.addToDesktop (0);
+    display.setVisible (true);
+
+    display.mouseMove (mouseEvent (display, display.getHandlePosition (1)));
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::DraggingHandCursor);
+    display.mouseExit (mouseEvent (display, { -5.0f, -5.0f }));
+    EXPECT_TRUE (display.getMouseCursor() == juce::MouseCursor::NormalCursor);
+}
+
+TEST (EditorEQCurveReadout, TextFormats)
 {
     struct Case { float f, g, q; const char* text; };
     const Case cases[] = {

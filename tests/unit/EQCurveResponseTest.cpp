@@ -123,7 +123,7 @@ const ResponseCase responseCases[] = {
 const int probedPoints[] = { 0, 40, 90, 140, 190, 230, 260, 300, 340, 380, 420, 460, 500 };
 } // namespace
 
-TEST (EQCurveResponse, DrawnCurveMatchesMeasuredAudioResponse)
+TEST (EditorEQCurveResponse, DrawnCurveMatchesMeasuredAudioResponse)
 {
     constexpr double inputAmplitude = 1.0e-3; // -60 dBFS: the saturation stays linear
     constexpr float toleranceDb = 0.005f;
@@ -159,7 +159,7 @@ TEST (EQCurveResponse, DrawnCurveMatchesMeasuredAudioResponse)
     }
 }
 
-TEST (EQCurveResponse, FlatSettingDrawsTheZeroDecibelLine)
+TEST (EditorEQCurveResponse, FlatSettingDrawsTheZeroDecibelLine)
 {
     OrviProcessor processor;
     EQCurveDisplay display (processor);
@@ -178,7 +178,7 @@ TEST (EQCurveResponse, FlatSettingDrawsTheZeroDecibelLine)
     }
 }
 
-TEST (EQCurveResponse, LevelsBeyondEighteenDecibelsSitOnThePlotEdge)
+TEST (EditorEQCurveResponse, LevelsBeyondEighteenDecibelsSitOnThePlotEdge)
 {
     OrviProcessor processor;
     EQCurveDisplay display (processor);
@@ -198,7 +198,7 @@ TEST (EQCurveResponse, LevelsBeyondEighteenDecibelsSitOnThePlotEdge)
     EXPECT_FLOAT_EQ (curvePoints (display).front().y, plot.getBottom());
 }
 
-TEST (EQCurveResponse, LowOrUnknownSampleRatesDrawAsFortyEightKilohertz)
+TEST (EditorEQCurveResponse, LowOrUnknownSampleRatesDrawAsFortyEightKilohertz)
 {
     const Setting setting { { "b2_freq", 7000.0f }, { "b2_gain", 9.0f }, { "b2_q", 3.0f },
                             { "hs_freq", 12000.0f }, { "hs_gain", -8.0f } };

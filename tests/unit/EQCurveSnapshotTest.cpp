@@ -44,7 +44,7 @@ float yOnPathAt (const juce::Path& path, float x)
 }
 } // namespace
 
-TEST (EQCurveSnapshot, SettingsRenderTheCurveAlongItsPath)
+TEST (EditorEQCurveSnapshot, SettingsRenderTheCurveAlongItsPath)
 {
     struct Case { const char* name; std::vector<std::pair<const char*, float>> values; };
     const Case cases[] = {
@@ -90,7 +90,7 @@ TEST (EQCurveSnapshot, SettingsRenderTheCurveAlongItsPath)
     }
 }
 
-TEST (EQCurveSnapshot, ReadoutAppearsForTheHoveredOrDraggedBand)
+TEST (EditorEQCurveSnapshot, ReadoutAppearsForTheHoveredOrDraggedBand)
 {
     OrviProcessor processor;
     EQCurveDisplay display (processor);
@@ -114,7 +114,7 @@ TEST (EQCurveSnapshot, ReadoutAppearsForTheHoveredOrDraggedBand)
     display.mouseUp (viewtest::mouseEvent (display, h, {}, h));
 }
 
-TEST (EQCurveSnapshot, LaterBandIsDrawnOverAnEarlierOneAtTheSamePlace)
+TEST (EditorEQCurveSnapshot, LaterBandIsDrawnOverAnEarlierOneAtTheSamePlace)
 {
     OrviProcessor processor;
     setPlain (processor, "b1_freq", 2000.0f);
@@ -132,7 +132,7 @@ TEST (EQCurveSnapshot, LaterBandIsDrawnOverAnEarlierOneAtTheSamePlace)
     EXPECT_LT (body.getGreen(), 100) << body.toString() << " should be close to " << bell2.toString();
 }
 
-TEST (EQCurveSnapshot, RepaintsEveryThirtyThreeMilliseconds)
+TEST (EditorEQCurveSnapshot, RepaintsEveryThirtyThreeMilliseconds)
 {
     OrviProcessor processor;
     EQCurveDisplay display (processor);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
+#include "ViewTestSupport.h"
 #include "editor/EQCurveDisplay.h"
 #include "editor/LevelMeter.h"
 #include "editor/OrviEditor.h"
 #include "editor/TintCache.h"
 #include "engine/OrviProcessor.h"
-#include "platform/Platform.h"
 #include "presets/ResourceFile.h"
-#include "ScopedModuleFile.h"
-#include "TempFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 #include <optional>
 
 namespace
@@ -70,7 +70,7 @@ namespace
     };
 }
 
-TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
+TEST (EditorSkinFile, TakesTheFirstCandidateThatExistsAsAFile)
 {
     const TempFolder tempDir;
     const auto root = tempDir();
@@ -95,7 +95,7 @@ TEST (SkinFile, TakesTheFirstCandidateThatExistsAsAFile)
     EXPECT_EQ (orv::findSkinFile(), first);
 }
 
-TEST (SkinFile, FontWithoutSkinTypefaceIsTheDefaultFont)
+TEST (EditorSkinFile, FontWithoutSkinTypefaceIsTheDefaultFont)
 {
     ASSERT_EQ (orv::skinTypeface, nullptr);
     const auto font = orv::getSkinFont (17.0f);
@@ -357,7 +357,7 @@ TEST_F (EditorTest, MissingSkinShowsTheErrorPanelAndTheNextEditorRetries)
         EXPECT_EQ (alsoFailed.getErrorText(), "Not a valid .orv resource file:\n" + expectedPath.getFullPathName());
 
         // The next editor finds the skin and loads it; the failed ones stay as they are.
-        orv::platform::setModuleFileOverride (bundleModule);
+        const ScopedModuleFile bundle (bundleModule);
         OrviEditor loaded (processor);
         EXPECT_TRUE (loaded.isSkinLoaded());
         EXPECT_EQ (orv::skinUserCount, 1);
@@ -627,16 +627,7 @@ TEST_F (EditorTest, RendersTheWholeEditorWithTurnedKnobs)
     // The panel shows wherever no control covers it.
     EXPECT_EQ (shot.getPixelAt (2, 200), orv::skinImages[0].image.getPixelAt (2, 200));
 
-    const auto artefacts = juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", {});
-    if (artefacts.isNotEmpty())
-    {
-        const auto file = juce::File (artefacts).getChildFile ("editor-offscreen.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-    }
+    viewtest::writeSnapshot (shot, "editor-offscreen");
 }
 
 namespace

@@ -5,7 +5,7 @@
 #include "editor/EQCurveDisplay.h"
 #include "editor/LevelMeter.h"
 #include "editor/OrviEditor.h"
-#include "platform/Platform.h"
+#include "support/ScopedEnvironment.h"
 
 namespace
 {
@@ -14,21 +14,13 @@ class EditorViews : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto module = juce::File (ORVI_TEST_BUNDLE_DIR).getChildFile ("Contents/x86_64-linux/Orvi.so");
         ASSERT_TRUE (juce::File (ORVI_TEST_BUNDLE_DIR).getChildFile ("Contents/Resources/GUI.orv").existsAsFile());
-        orv::platform::setModuleFileOverride (module);
         editor = std::make_unique<OrviEditor> (processor);
         ASSERT_TRUE (editor->isSkinLoaded()) << editor->getErrorText();
         curve = dynamic_cast<EQCurveDisplay*> (editor->getCustomWidget (1));
         meter = dynamic_cast<LevelMeter*> (editor->getCustomWidget (2));
         ASSERT_NE (curve, nullptr);
         ASSERT_NE (meter, nullptr);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        orv::platform::setModuleFileOverride ({});
     }
 
     juce::Image shot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
@@ -50,6 +42,8 @@ protected:
     }
 
     OrviProcessor processor;
+    // The bundle's skin, for as long as the editor lives.
+    const ScopedModuleFile module { juce::File (ORVI_TEST_BUNDLE_DIR).getChildFile ("Contents/x86_64-linux/Orvi.so") };
     std::unique_ptr<OrviEditor> editor;
     EQCurveDisplay* curve = nullptr;
     LevelMeter* meter = nullptr;

@@ -5,6 +5,7 @@
 // processor's output is compared with bit for bit.
 
 #include "engine/OrviProcessor.h"
+#include "support/SameSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <future>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <xmmintrin.h>
 #include <vector>
@@ -113,16 +113,6 @@ inline float saturationCurve (float x)
 {
     const float s = x * 1.02f;
     return tanhf (s * 0.1f * s + s);
-}
-
-inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 inline void process (OrviProcessor& p, juce::AudioBuffer<float>& b)

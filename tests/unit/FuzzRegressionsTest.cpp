@@ -2,7 +2,7 @@
 // tests/sanitize/regressions/<seeds>/ and run here through the same steps.
 
 #include "EngineTestHelpers.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "editor/OrviEditor.h"
 #include "editor/SkinEntries.h"
 #include "editor/SkinTables.h"
@@ -21,7 +21,7 @@ juce::Array<juce::File> keptInputs (const char* seeds)
 
 // A restored state, whatever it held, leaves an instance that processes a
 // block to a finite result and saves its state.
-TEST (FuzzRegressions, StateBlocks)
+TEST (EngineFuzzRegressions, StateBlocks)
 {
     const auto inputs = keptInputs ("states");
     ASSERT_FALSE (inputs.isEmpty());
@@ -56,7 +56,7 @@ TEST (FuzzRegressions, StateBlocks)
 // One entry of the skin file, the first byte picking which (the editor's
 // images in order, then its font), loaded as an editor loads the skin and
 // drawn with; what the decoders refuse is left out.
-TEST (FuzzRegressions, SkinEntries)
+TEST (EditorFuzzRegressions, SkinEntries)
 {
     const auto inputs = keptInputs ("skin");
     ASSERT_FALSE (inputs.isEmpty());

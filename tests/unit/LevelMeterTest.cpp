@@ -12,7 +12,7 @@ float magnitudeOf (float db) { return std::pow (10.0f, db / 20.0f); }
 
 struct Expect { float level; int lit; bool hot, clip; };
 
-class LevelMeterTicks : public ::testing::Test
+class EditorLevelMeterTicks : public ::testing::Test
 {
 protected:
     // Feeds one tick: writes the peak the audio thread would have left, then runs the timer.
@@ -35,7 +35,7 @@ protected:
 };
 } // namespace
 
-TEST_F (LevelMeterTicks, SinglePeakResponses)
+TEST_F (EditorLevelMeterTicks, SinglePeakResponses)
 {
     struct Case { const char* name; float peakDb; Expect after; };
     const Case cases[] = {
@@ -64,7 +64,7 @@ TEST_F (LevelMeterTicks, SinglePeakResponses)
     }
 }
 
-TEST_F (LevelMeterTicks, FullScalePeakThenSilenceFallsAndLampsHold)
+TEST_F (EditorLevelMeterTicks, FullScalePeakThenSilenceFallsAndLampsHold)
 {
     tick (0.0f);
     check ({ 0.0f, 12, true, true });
@@ -97,7 +97,7 @@ TEST_F (LevelMeterTicks, FullScalePeakThenSilenceFallsAndLampsHold)
     }
 }
 
-TEST_F (LevelMeterTicks, LowerPeaksDoNotPullTheDisplayDownFaster)
+TEST_F (EditorLevelMeterTicks, LowerPeaksDoNotPullTheDisplayDownFaster)
 {
     tick (-6.0f);
     tick (-20.0f);
@@ -108,7 +108,7 @@ TEST_F (LevelMeterTicks, LowerPeaksDoNotPullTheDisplayDownFaster)
     check ({ -8.5f, 10, false, false });
 }
 
-TEST_F (LevelMeterTicks, HoldsRestartOnEveryLoudPeak)
+TEST_F (EditorLevelMeterTicks, HoldsRestartOnEveryLoudPeak)
 {
     tick (-1.0f); // hot only
     for (int i = 0; i < 40; ++i)
@@ -121,7 +121,7 @@ TEST_F (LevelMeterTicks, HoldsRestartOnEveryLoudPeak)
     EXPECT_EQ (meter.getClipHold (0), 44);
 }
 
-TEST_F (LevelMeterTicks, ChannelsAreIndependent)
+TEST_F (EditorLevelMeterTicks, ChannelsAreIndependent)
 {
     processor.peakLevels[0].store (magnitudeOf (-30.0f));
     processor.peakLevels[1].store (1.0f);
@@ -130,7 +130,7 @@ TEST_F (LevelMeterTicks, ChannelsAreIndependent)
     check ({ 0.0f, 12, true, true }, 1);
 }
 
-TEST_F (LevelMeterTicks, PeaksWrittenByProcessingReachTheMeter)
+TEST_F (EditorLevelMeterTicks, PeaksWrittenByProcessingReachTheMeter)
 {
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
@@ -158,7 +158,7 @@ juce::Colour segmentPixel (const juce::Image& image, int column, int j)
 }
 } // namespace
 
-TEST_F (LevelMeterTicks, RendersFourteenSegmentsPerColumnInTheirColours)
+TEST_F (EditorLevelMeterTicks, RendersFourteenSegmentsPerColumnInTheirColours)
 {
     meter.setSize (56, 100);
     processor.peakLevels[0].store (magnitudeOf (-30.0f));
@@ -184,7 +184,7 @@ TEST_F (LevelMeterTicks, RendersFourteenSegmentsPerColumnInTheirColours)
     EXPECT_EQ (image.getPixelAt (28, 50), juce::Colour (0xff101014)) << "gap between the columns";
 }
 
-TEST (LevelMeter, ClicksPassThroughToTheComponentBehind)
+TEST (EditorLevelMeter, ClicksPassThroughToTheComponentBehind)
 {
     OrviProcessor processor;
     juce::Component parent;

@@ -7,7 +7,7 @@
 // Nothing here times the product: each test stops the loop where the fault
 // would leave the event or picture waiting, and checks that it did not wait.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <X11/extensions/XTest.h>
@@ -100,8 +100,7 @@ struct LinuxWindowPacing : ::testing::TestWithParam<Loop>
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
+        ASSERT_TRUE (privateXServerRuns());
         own = XOpenDisplay (nullptr);
         ASSERT_NE (own, nullptr);
         probe = std::make_unique<Probe>();

@@ -34,7 +34,7 @@ namespace
     };
 }
 
-TEST (DigitDisplay, RightAlignsDigitsWithMinusAndBlanks)
+TEST (EditorDigitDisplay, RightAlignsDigitsWithMinusAndBlanks)
 {
     struct Case { int digits; double value; std::vector<int> frames; };
     const Case cases[] = {
@@ -51,7 +51,7 @@ TEST (DigitDisplay, RightAlignsDigitsWithMinusAndBlanks)
         EXPECT_EQ (Widget7SegLookAndFeel::digitFrames (c.digits, c.value), c.frames) << c.value;
 }
 
-TEST (DigitDisplay, DrawsOneStripFramePerCell)
+TEST (EditorDigitDisplay, DrawsOneStripFramePerCell)
 {
     CodedSkin skin;
     Widget7SegLookAndFeel lf;
@@ -79,7 +79,7 @@ TEST (DigitDisplay, DrawsOneStripFramePerCell)
     EXPECT_EQ (frameAt (blank, 4, 5), -1);
 }
 
-TEST (SkinnedComboBox, ShowsTheFrameOfTheSelectedItemAndNoText)
+TEST (EditorSkinnedComboBox, ShowsTheFrameOfTheSelectedItemAndNoText)
 {
     CodedSkin skin;
     WidgetLookAndFeel lf;
@@ -105,7 +105,7 @@ TEST (SkinnedComboBox, ShowsTheFrameOfTheSelectedItemAndNoText)
     EXPECT_FALSE (label.isVisible());
 }
 
-TEST (SquareButtons, FillTheWholeButtonWithSquareCorners)
+TEST (EditorSquareButtons, FillTheWholeButtonWithSquareCorners)
 {
     Widget7SegLookAndFeel lf;
     juce::TextButton button;
@@ -122,7 +122,7 @@ TEST (SquareButtons, FillTheWholeButtonWithSquareCorners)
     EXPECT_GT (image.getPixelAt (10, 5).getBlue(), 100) << "filled";
 }
 
-TEST (BrowserMenus, TickedItemsAreAmberAndInactiveOnesFaded)
+TEST (EditorBrowserMenus, TickedItemsAreAmberAndInactiveOnesFaded)
 {
     BrowserLookAndFeel lf;
     const auto draw = [&] (bool active, bool ticked, const juce::Colour* colour)
@@ -151,7 +151,7 @@ TEST (BrowserMenus, TickedItemsAreAmberAndInactiveOnesFaded)
     EXPECT_EQ (strongest (draw (false, true, nullptr)).getAlpha(), 128) << "inactive: half alpha";
 }
 
-TEST (SkinnedWidgets, DimmedOnlyWhenThePropertySaysSo)
+TEST (EditorSkinnedWidgets, DimmedOnlyWhenThePropertySaysSo)
 {
     juce::Component c;
     EXPECT_FALSE (orv::isDimmed (c));
@@ -161,7 +161,7 @@ TEST (SkinnedWidgets, DimmedOnlyWhenThePropertySaysSo)
     EXPECT_FALSE (orv::isDimmed (c));
 }
 
-TEST (SkinnedWidgets, KnobHitRectangleIsExclusiveWhenUsed)
+TEST (EditorSkinnedWidgets, KnobHitRectangleIsExclusiveWhenUsed)
 {
     Widget knob;
     knob.setSize (40, 40);
@@ -174,7 +174,7 @@ TEST (SkinnedWidgets, KnobHitRectangleIsExclusiveWhenUsed)
     EXPECT_FALSE (knob.hitTest (15, 20));
 }
 
-TEST (SkinnedWidgets, VerticalFaderCentresFrameZeroOnTheValue)
+TEST (EditorSkinnedWidgets, VerticalFaderCentresFrameZeroOnTheValue)
 {
     CodedSkin skin;
     WidgetLookAndFeel lf;

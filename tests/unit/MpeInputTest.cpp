@@ -3,6 +3,7 @@
 // channels 13-15 (range 24), set up by the zone messages themselves.
 #include <gtest/gtest.h>
 #include "engine/MpeInput.h"
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -44,10 +45,10 @@ constexpr int lowerMembers = 5, lowerRange = 48, upperMembers = 3, upperRange = 
 float sevenBit (int value) { return (float) juce::MPEValue::from7BitInt (value).as14BitInt() / 16383.0f; }
 const float centre = 8192.0f / 16383.0f;
 
-class MpeInputTest : public ::testing::Test
+class EngineMpeInput : public ::testing::Test
 {
 protected:
-    MpeInputTest()
+    EngineMpeInput()
     {
         juce::MPEZoneLayout layout;
         layout.setLowerZone (lowerMembers, lowerRange);
@@ -71,7 +72,7 @@ protected:
 };
 } // namespace
 
-TEST_F (MpeInputTest, TheZoneMessagesSetUpBothZones)
+TEST_F (EngineMpeInput, TheZoneMessagesSetUpBothZones)
 {
     const auto layout = input.instrument.getZoneLayout();
     EXPECT_EQ (layout.getLowerZone().numMemberChannels, lowerMembers);
@@ -80,7 +81,7 @@ TEST_F (MpeInputTest, TheZoneMessagesSetUpBothZones)
     EXPECT_EQ (layout.getUpperZone().perNotePitchbendRange, upperRange);
 }
 
-TEST_F (MpeInputTest, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
+TEST_F (EngineMpeInput, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
 {
     bend (2, 4096);   // the first note starts bent down half its range
     noteOn (2, 60);
@@ -113,7 +114,7 @@ TEST_F (MpeInputTest, TwoNotesOnOneKeyHandOverAndEndWithOneNoteOff)
     EXPECT_EQ (input.keyNoteId[60], 0);
 }
 
-TEST_F (MpeInputTest, ReleaseHandsTheKeyToTheMostRecentOtherNote)
+TEST_F (EngineMpeInput, ReleaseHandsTheKeyToTheMostRecentOtherNote)
 {
     bend (2, 0);
     noteOn (2, 64);       // oldest, bent fully down
@@ -136,7 +137,7 @@ TEST_F (MpeInputTest, ReleaseHandsTheKeyToTheMostRecentOtherNote)
     EXPECT_EQ (input.keyNoteCount[65], 1) << "the other key is untouched";
 }
 
-TEST_F (MpeInputTest, OnlyTheFollowedNotePassesItsExpressionOn)
+TEST_F (EngineMpeInput, OnlyTheFollowedNotePassesItsExpressionOn)
 {
     noteOn (2, 60);
     noteOn (14, 60);      // upper zone; now followed
@@ -154,7 +155,7 @@ TEST_F (MpeInputTest, OnlyTheFollowedNotePassesItsExpressionOn)
                                                     { Event::timbre, 60, sevenBit (10) } }));
 }
 
-TEST_F (MpeInputTest, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
+TEST_F (EngineMpeInput, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
 {
     // A fully-down bend sent before each note-on: the note starts with it.
     struct Case { int channel; float semitones; };
@@ -179,7 +180,7 @@ TEST_F (MpeInputTest, BendRangeComesFromTheZoneUsingTheChannelAsAMember)
     }
 }
 
-TEST_F (MpeInputTest, WithoutZonesNoChannelBends)
+TEST_F (EngineMpeInput, WithoutZonesNoChannelBends)
 {
     // Legacy mode plays on every channel and clears the zones.
     input.instrument.enableLegacyMode();
@@ -189,7 +190,7 @@ TEST_F (MpeInputTest, WithoutZonesNoChannelBends)
     EXPECT_EQ (target.take().front(), (Event { Event::bend, 60, 0.0f }));
 }
 
-TEST_F (MpeInputTest, TheHeldKeyNeverEndsNorHandsOver)
+TEST_F (EngineMpeInput, TheHeldKeyNeverEndsNorHandsOver)
 {
     input.heldKey = 60;
     noteOn (2, 60);
@@ -209,7 +210,7 @@ TEST_F (MpeInputTest, TheHeldKeyNeverEndsNorHandsOver)
     EXPECT_EQ (target.take().back(), (Event { Event::off, 61, 0.0f }));
 }
 
-TEST_F (MpeInputTest, NoteCountsStopAt255)
+TEST_F (EngineMpeInput, NoteCountsStopAt255)
 {
     input.keyNoteCount[60] = 254;
     noteOn (2, 60);
@@ -222,4 +223,27 @@ TEST_F (MpeInputTest, NoteCountsStopAt255)
     EXPECT_EQ (input.keyNoteCount[60], 254);
     EXPECT_EQ (target.take().size(), 3u);
     EXPECT_EQ (input.keyNoteId[60], noteIdOf (2, 60));
+}
+
+// The instrument takes any note number from its caller and only asserts on
+// it in debug builds: notes beyond the MIDI keys reach no key.
+TEST_F (EngineMpeInput, NotesBeyondTheMidiKeysAreIgnored)
+{
+    const auto velocity = juce::MPEValue::from7BitInt (100);
+
+    for (const int note : { 128, 200, 255 })
+    {
+        input.instrument.noteOn (2, note, velocity);
+        input.instrument.pitchbend (2, juce::MPEValue::from14BitInt (0));
+        input.instrument.pressure (2, juce::MPEValue::from7BitInt (90));
+        input.instrument.timbre (2, juce::MPEValue::from7BitInt (20));
+        input.instrument.noteOff (2, note, velocity);
+    }
+
+    EXPECT_TRUE (target.take().empty());
+    EXPECT_TRUE (std::all_of (std::begin (input.keyNoteCount), std::end (input.keyNoteCount), [] (auto n) { return n == 0; }));
+    EXPECT_TRUE (std::all_of (std::begin (input.keyNoteId), std::end (input.keyNoteId), [] (auto id) { return id == 0; }));
+
+    noteOn (2, 127);   // the highest key plays as ever
+    EXPECT_EQ (target.take().back(), (Event { Event::on, 127, level }));
 }

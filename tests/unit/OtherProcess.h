@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <vector>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ public:
     }
 
     bool isRunning() const { return child > 0 && channel >= 0; }
+    pid_t processId() const { return child; }
 
     // Runs one step in the other process and waits for its answer.
     bool run (size_t step)  { return start (step) && finish(); }
@@ -61,6 +63,14 @@ public:
     {
         const auto command = (unsigned char) step;
         return ::send (channel, &command, 1, MSG_NOSIGNAL) == 1;
+    }
+
+    // True once the step started last has answered: finish() then returns
+    // at once.
+    bool hasAnswered() const
+    {
+        pollfd answer { channel, POLLIN, 0 };
+        return ::poll (&answer, 1, 0) == 1;
     }
 
     bool finish()

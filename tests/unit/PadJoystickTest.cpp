@@ -18,10 +18,10 @@ const juce::Point<float> topLeftCorner (14.0f, 14.0f), topRightCorner (114.0f, 1
 // Normalised values survive the parameters' skewed ranges to within this.
 constexpr float valueTolerance = 1.0e-5f;
 
-class PadJoystickTest : public ::testing::Test
+class EditorPadJoystick : public ::testing::Test
 {
 protected:
-    PadJoystickTest()
+    EditorPadJoystick()
     {
         pad.setSize (padWidth, padHeight);
         pad.firstParam = &first;
@@ -64,7 +64,7 @@ void expectPointNear (juce::Point<float> actual, juce::Point<float> expected, fl
 }
 } // namespace
 
-TEST_F (PadJoystickTest, CornersAndCentre)
+TEST_F (EditorPadJoystick, CornersAndCentre)
 {
     EXPECT_EQ (pad.valuesToPoint (0.0f, 0.0f), topLeftCorner);
     EXPECT_EQ (pad.valuesToPoint (1.0f, 0.0f), topRightCorner);
@@ -84,7 +84,7 @@ TEST_F (PadJoystickTest, CornersAndCentre)
     EXPECT_EQ (pad.valuesToPoint (0.0f, 0.0f), bottomCorner);
 }
 
-TEST_F (PadJoystickTest, PointsMapToValuesAndBack)
+TEST_F (EditorPadJoystick, PointsMapToValuesAndBack)
 {
     setValues (0.7f, 0.2f);
     const float a = pad.getFirstValue();
@@ -116,7 +116,7 @@ TEST_F (PadJoystickTest, PointsMapToValuesAndBack)
     EXPECT_EQ (v.s, a);
 }
 
-TEST_F (PadJoystickTest, PressOnTheBottomCornerKeepsTheFirstValue)
+TEST_F (EditorPadJoystick, PressOnTheBottomCornerKeepsTheFirstValue)
 {
     for (bool invert : { false, true })
     {
@@ -131,7 +131,7 @@ TEST_F (PadJoystickTest, PressOnTheBottomCornerKeepsTheFirstValue)
     }
 }
 
-TEST_F (PadJoystickTest, InvertSecondTakesOneMinusT)
+TEST_F (EditorPadJoystick, InvertSecondTakesOneMinusT)
 {
     pad.invertSecond = true;
     press (centre);
@@ -141,7 +141,7 @@ TEST_F (PadJoystickTest, InvertSecondTakesOneMinusT)
     expectPointNear (pad.valuesToPoint (pad.getFirstValue(), pad.getSecondValue()), centre);
 }
 
-TEST_F (PadJoystickTest, DegenerateTrianglesLeaveTheValuesAlone)
+TEST_F (EditorPadJoystick, DegenerateTrianglesLeaveTheValuesAlone)
 {
     struct Case { const char* name; int kinds[3]; int height; };
     const Case cases[] = {
@@ -170,7 +170,7 @@ TEST_F (PadJoystickTest, DegenerateTrianglesLeaveTheValuesAlone)
     }
 }
 
-TEST_F (PadJoystickTest, DragSendsBothGesturesInOrder)
+TEST_F (EditorPadJoystick, DragSendsBothGesturesInOrder)
 {
     GestureRecorder recorder (processor);
     press (centre);
@@ -193,7 +193,7 @@ TEST_F (PadJoystickTest, DragSendsBothGesturesInOrder)
     EXPECT_TRUE (recorder.events.isEmpty());
 }
 
-TEST_F (PadJoystickTest, WithoutBothParametersTheMouseDoesNothing)
+TEST_F (EditorPadJoystick, WithoutBothParametersTheMouseDoesNothing)
 {
     GestureRecorder recorder (processor);
     pad.secondParam = nullptr;
@@ -205,7 +205,7 @@ TEST_F (PadJoystickTest, WithoutBothParametersTheMouseDoesNothing)
     EXPECT_TRUE (recorder.events.isEmpty());
 }
 
-TEST_F (PadJoystickTest, DoubleClickRestoresTheDefaultsOutsideAnyGesture)
+TEST_F (EditorPadJoystick, DoubleClickRestoresTheDefaultsOutsideAnyGesture)
 {
     setValues (0.1f, 0.9f);
     GestureRecorder recorder (processor);
@@ -283,10 +283,10 @@ TextInBand textIn (const juce::Image& image, int top, int bottom, juce::Colour b
 }
 } // namespace
 
-class PadJoystickPaint : public PadJoystickTest
+class EditorPadJoystickPaint : public EditorPadJoystick
 {
 protected:
-    PadJoystickPaint()
+    EditorPadJoystickPaint()
     {
         pad.backgroundImage = 0;
         pad.puckImage = 1;
@@ -295,7 +295,7 @@ protected:
     viewtest::ScopedSkin skin { smallSkin() };
 };
 
-TEST_F (PadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)
+TEST_F (EditorPadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)
 {
     setValues (0.0f, 0.0f);   // puck on the top-left corner
     pad.valueFormatter = [] (float, float) { return juce::String ("7"); };
@@ -323,7 +323,7 @@ TEST_F (PadJoystickPaint, IdlePadWithPuckBeamLabelsAndStretchedBackground)
     EXPECT_GT (textIn (image, 28, 40, upperBackground).right, 100);
 }
 
-TEST_F (PadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuckFades)
+TEST_F (EditorPadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuckFades)
 {
     float shownFirst = -1.0f, shownSecond = -1.0f;
     pad.valueFormatter = [&] (float a, float b)
@@ -362,7 +362,7 @@ TEST_F (PadJoystickPaint, WhileDraggingTheReadoutReplacesTheBottomLabelAndThePuc
     release (topLeftCorner);
 }
 
-TEST_F (PadJoystickPaint, NoBeamWithThePuckAtTheCentre)
+TEST_F (EditorPadJoystickPaint, NoBeamWithThePuckAtTheCentre)
 {
     pad.puckImage = 5;   // no such image: only the beam can cover the centre
     // 0.9 pixels above the centre: close enough to count as on it.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "platform/Platform.h"
-#include "unit/ScopedHome.h"
-#include "unit/TempFolder.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 // Deleted banks go to the desktop's trash; a name from the user must never
 // take the file anywhere else (the framework reads "~..." as a home path).
@@ -52,4 +52,16 @@ TEST (PlatformTrash, DeletesWhenThereIsNoTrash)
 
     EXPECT_TRUE (orv::platform::moveToTrash (file));
     EXPECT_FALSE (file.exists());
+}
+
+// Every test process gets a home and an application-data folder of its own
+// (main.cpp): what a test forgets to point elsewhere still never reaches the
+// user's banks or trash.
+TEST (PlatformPrivateUserFolders, TheTestProcessKeepsUserDataAndTrashInItsOwnFolders)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto data = orv::platform::getLocalAppDataFolder();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (data.isAChildOf (temp)) << data.getFullPathName();
+    EXPECT_TRUE (home.isAChildOf (temp)) << home.getFullPathName();
 }

@@ -2,7 +2,7 @@
 #include "browser/PresetBar.h"
 #include "engine/OrviProcessor.h"
 
-TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
+TEST (PresetBarLabel, LeafNameModifiedMarkAndNoPreset)
 {
     struct Case { const char* name; bool modified; const char* label; };
     const Case cases[] = {
@@ -17,6 +17,26 @@ TEST (PresetLabel, LeafNameModifiedMarkAndNoPreset)
         EXPECT_EQ (orv::makePresetLabel (c.name, c.modified), c.label) << c.name << " " << c.modified;
 }
 
+// The face measures and lays out its whole text on every paint and scroll
+// step: a leaf name of any length gives a label of bounded length.
+TEST (PresetBarLabel, LongLeafNamesShowTheirStart)
+{
+    const auto letters = [] (const char* letter, int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 (letter), count); };
+    const auto atBound = letters ("\xc3\xa9", orv::maxLabelLeafLength);   // characters, not bytes
+
+    struct Case { juce::String name; bool modified; juce::String label; };
+    const Case cases[] = {
+        { atBound,                                             false, atBound },
+        { "Folder/" + atBound + "x",                           false, atBound + "..." },
+        { letters ("x", 10000000),                             true,  letters ("x", orv::maxLabelLeafLength) + "... *" },
+        { letters ("/", 1000000) + "Leaf",                     false, "Leaf" },
+        { letters ("Folder/", 100000) + letters ("y", 1000),   false, letters ("y", orv::maxLabelLeafLength) + "..." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (orv::makePresetLabel (c.name, c.modified), c.label) << c.name.substring (0, 40) << " " << c.modified;
+}
+
 namespace
 {
     struct PresetBarTest : ::testing::Test
@@ -25,10 +45,10 @@ namespace
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
                 { { "Init", {} },
                   { "Mastering/An extraordinarily long preset name that has to scroll", { { "hs_gain", "1" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("Mine.orv"), "Mine",
                 { { "Drums/Kick", { { "ls_gain", "3" } } } });
         }
     };
@@ -87,6 +107,22 @@ TEST_F (PresetBarTest, UnchangedLabelDoesNotTouchTheWidget)
     widget->setText ("something else");                 // only a changed label is set again
     bar.refresh();
     EXPECT_EQ (widget->getText(), "something else");
+}
+
+// A bank file from elsewhere may name a preset with megabytes of text; the
+// face gets a label of bounded length.
+TEST_F (PresetBarTest, HugeNameFromABankFileGivesABoundedLabel)
+{
+    const auto hugeName = "Folder/" + juce::String::repeatedString ("x", 1 << 20);
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Long.orv"), "Long", { { hugeName, { { "ls_gain", "2" } } } });
+
+    OrviProcessor p;
+    orv::PresetBar bar (p);
+    auto widget = bar.createWidget();
+    const auto [bank, preset] = p.getBanks().locatePreset ("Long", hugeName);
+    ASSERT_TRUE (p.loadPreset (bank, preset));
+    bar.refresh();
+    EXPECT_EQ (widget->getText(), juce::String::repeatedString ("x", orv::maxLabelLeafLength) + "...");
 }
 
 TEST_F (PresetBarTest, PreviousAndNextStepWithWrap)

@@ -37,13 +37,13 @@ namespace
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
                 { { "Init", {} },
                   { "Voice/Warm", { { "ls_freq", "100" }, { "b1_gain", "2.96" }, { "ls_q", "not a number" },
                                     { "bypass", "1" }, { "__FX_CHAIN__", "" }, { "__FORMAT_VERSION__", "1" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("A.orv"), "Mine",
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("A.orv"), "Mine",
                 { { "Kick", { { "hs_gain", "-3" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("B.orv"), "Empty", {});
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("B.orv"), "Empty", {});
         }
     };
 }
@@ -210,7 +210,7 @@ TEST_F (PresetHostTest, StateCarriesCurrentPresetAndModifiedFlag)
 // a change. Such echoes are no edit; a real move away from the preset is.
 TEST_F (PresetHostTest, HostEchoesOfALoadDoNotMarkThePresetModified)
 {
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("C.orv"), "Echo", { { "Narrow", { { "b1_q", "4" } } } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("C.orv"), "Echo", { { "Narrow", { { "b1_q", "4" } } } });
     OrviProcessor p;
 
     struct Reported : juce::AudioProcessorListener
@@ -374,7 +374,7 @@ TEST_F (PresetHostTest, SecondInstanceSharesTheScannedCollection)
     ASSERT_EQ (first->getNumPrograms(), 3);
 
     // A bank file that appears on disk is not picked up: no second scan...
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Late.orv"), "Late", { { "Late One", {} } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Late.orv"), "Late", { { "Late One", {} } });
     {
         OrviProcessor second;
         EXPECT_EQ (&second.getBanks(), &first->getBanks());
@@ -393,7 +393,7 @@ TEST_F (PresetHostTest, SecondInstanceSharesTheScannedCollection)
 
     // With every instance gone the collection goes too; the next one scans again.
     first.reset();
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Later.orv"), "Later", { { "Later One", {} } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Later.orv"), "Later", { { "Later One", {} } });
     OrviProcessor third;
     ASSERT_EQ (third.getNumPrograms(), 5);
     EXPECT_EQ (third.getProgramName (4), "Later / Later One");
@@ -402,8 +402,8 @@ TEST_F (PresetHostTest, SecondInstanceSharesTheScannedCollection)
 TEST_F (PresetHostTest, ProgramOfARenamedPresetDoesNothing)
 {
     OrviProcessor p;
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("A.orv"), "Mine",
-                                { { "Kick 2", { { "hs_gain", "-3" } } } });
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("A.orv"), "Mine",
+                              { { "Kick 2", { { "hs_gain", "-3" } } } });
     p.getBanks().refresh();
 
     EXPECT_EQ (p.getProgramName (2), "Mine / Kick");

@@ -26,7 +26,7 @@ std::array<juce::MemoryBlock, 2> statesOfFirstTwoPrograms (OrviProcessor& p)
 TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+    bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
         { { "A", { { "ls_gain", "3" } } }, { "B", { { "hs_gain", "-3" } } }, { "C", {} } });
 
     OrviProcessor p;
@@ -69,7 +69,7 @@ TEST (PresetHostThreads, RestoresAndProgramChangesRaceParameterChanges)
 TEST (PresetHostThreads, CurrentPresetReadWhileTheHostChangesIt)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+    bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
         { { "A", {} }, { "Longer preset name B", {} }, { "C", {} } });
 
     OrviProcessor p;

@@ -2,16 +2,17 @@
 // bank files, with the boxes and choosers answered as a user would; every
 // changed bank is read back from its file.
 #include "PresetManagerOperationsFixture.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {
 constexpr int importFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                           | juce::FileBrowserComponent::canSelectMultipleItems;
-constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                          | juce::FileBrowserComponent::warnAboutOverwriting;
+// The manager asks about replacing a file itself, after checking that it may
+// be replaced at all: the chooser does not ask first.
+constexpr int exportFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 
-struct Files : ManagerOperations
+struct PresetManagerFiles : ManagerOperations
 {
     TempFolder outside;   // where the user's files to import and exported files lie
 
@@ -21,6 +22,19 @@ struct Files : ManagerOperations
         for (const auto& f : folders.userFolder().findChildFiles (juce::File::findFiles, false, "*"))
             result.add (f.getFileName());
         result.sort (true);
+        return result;
+    }
+
+    // Every file in the home, bank and outside folders, with its size and
+    // modification time.
+    juce::StringArray everyFile() const
+    {
+        juce::StringArray result;
+        for (const auto& folder : { home(), folders.userFolder(), folders.factoryFolder(), outside() })
+            for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+                result.add (f.getFullPathName() + " " + juce::String (f.getSize()) + " "
+                            + juce::String (f.getLastModificationTime().toMilliseconds()));
+        result.sort (false);
         return result;
     }
 
@@ -35,15 +49,15 @@ struct Files : ManagerOperations
 } // namespace
 
 //==============================================================================
-TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
+TEST_F (PresetManagerFiles, ImportTakesSeveralFilesAndSumsThemUp)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good",
-                                { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good",
+                              { { "A", { { "ls_gain", "1" } } }, { "B", { { "cutoff", "2" } } } });
     outside.file ("damaged.orv").replaceWithText ("not a container at all");
-    PresetTestBanks::writeBank (outside.file ("other.orv"), "Other Product",
-                                { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
-    PresetTestBanks::writeBank (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
-    PresetTestBanks::writeBank (outside.file ("empty.orv"), "Empty Bank", {});
+    bankfiles::writeBankFile (outside.file ("other.orv"), "Other Product",
+                              { { "X", { { "cutoff", "1" }, { "LS_GAIN", "2" } } } });   // names compare exactly
+    bankfiles::writeBankFile (outside.file ("clash.orv"), "Mine", { { "Z", { { "bypass", "0" } } } });
+    bankfiles::writeBankFile (outside.file ("empty.orv"), "Empty Bank", {});
     const auto filesBefore = userFileNames();
 
     manager->importBanks();
@@ -72,13 +86,13 @@ TEST_F (Files, ImportTakesSeveralFilesAndSumsThemUp)
     EXPECT_FALSE (bankNames().contains ("Other Product"));
     EXPECT_EQ (disk ("Mine_2.orv").presetNames, names ({ "Z" })) << userFileNames().joinIntoString (", ");
     EXPECT_EQ (disk ("Imported_Good.orv").presetNames, names ({ "A", "B" }));
-    EXPECT_NE (itemNamed ("Mine 2", 0, "Mine 2"), nullptr) << "the tree shows the new banks";
+    EXPECT_NE (itemNamed ("Mine 2", Kind::bank, "Mine 2"), nullptr) << "the tree shows the new banks";
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 {
-    PresetTestBanks::writeBank (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
+    bankfiles::writeBankFile (outside.file ("good.orv"), "Imported Good", { { "A", { { "ls_gain", "1" } } } });
 
     manager->importBanks();
     dialogs.chooseFiles ({});
@@ -90,11 +104,12 @@ TEST_F (Files, ImportOfGoodFilesOnlyIsInformationAndCancelDoesNothing)
 }
 
 //==============================================================================
-TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
+TEST_F (PresetManagerFiles, ExportWritesANewBankAlwaysEndingInOrv)
 {
     struct Case
     {
-        int bank, kind;
+        int bank;
+        Kind kind;
         const char* name;
         const char* proposed;        // start file in the documents folder
         const char* chosen;
@@ -103,11 +118,11 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
         juce::StringArray presets;
     };
     const Case cases[] = {
-        { factory, 2, "Init", "Init.orv", "Init.orv", "Init.orv", "Init", names ({ "Init" }) },
-        { factory, 2, "Leads/Soft/Pad", "Pad.orv", "Mine.txt", "Mine.orv", "Pad", names ({ "Pad" }) },
-        { mine, 1, "Pads", "Pads.orv", "NoExtension", "NoExtension.orv", "Pads", names ({ "Pads/Lead", "Pads/Sub/b" }) },
-        { mine, 1, "Pads/Sub", "Sub.orv", "sub.ORV", "sub.orv", "Sub", names ({ "Sub/b" }) },
-        { mine, 0, "Mine", "Mine.orv", "Whole.orv", "Whole.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }) },
+        { factory, Kind::preset, "Init", "Init.orv", "Init.orv", "Init.orv", "Init", names ({ "Init" }) },
+        { factory, Kind::preset, "Leads/Soft/Pad", "Pad.orv", "Mine.txt", "Mine.orv", "Pad", names ({ "Pad" }) },
+        { mine, Kind::folder, "Pads", "Pads.orv", "NoExtension", "NoExtension.orv", "Pads", names ({ "Pads/Lead", "Pads/Sub/b" }) },
+        { mine, Kind::folder, "Pads/Sub", "Sub.orv", "sub.ORV", "sub.orv", "Sub", names ({ "Sub/b" }) },
+        { mine, Kind::bank, "Mine", "Mine.orv", "Whole.orv", "Whole.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }) },
     };
 
     for (const auto& c : cases)
@@ -120,10 +135,10 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
         EXPECT_EQ (request.start, orv::platform::getDocumentsFolder().getChildFile (c.proposed)) << c.name;
         EXPECT_EQ (request.pattern, "*.orv");
         EXPECT_EQ (request.flags, exportFlags);
-        EXPECT_EQ (request.flags, 134);
+        EXPECT_EQ (request.flags, 6);
 
         dialogs.chooseFiles ({ outside.file (c.chosen) });
-        const auto written = banktest::readDiskBank (outside.file (c.written));
+        const auto written = bankfiles::readDiskBank (outside.file (c.written));
         ASSERT_TRUE (written.opened) << c.written;
         EXPECT_EQ (written.displayName, c.bankName);
         EXPECT_EQ (written.presetNames, c.presets) << c.name;
@@ -134,31 +149,36 @@ TEST_F (Files, ExportWritesANewBankAlwaysEndingInOrv)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine", "Other" })) << "an export is not added to the banks";
 }
 
-TEST_F (Files, ExportOfNothingSaysSoAndCancelDoesNothing)
+TEST_F (PresetManagerFiles, ExportOfNothingSaysSoAndCancelDoesNothing)
 {
     manager->tree.clearSelectedItems();
     manager->exportSelected();
     EXPECT_EQ (dialogs.lastBox(), "info|Export|Select a bank, folder or preset to export.");
 
-    select (mine, 1, "Drums");
+    select (mine, Kind::folder, "Drums");
     manager->exportSelected();
     EXPECT_EQ (dialogs.lastBox(), "info|Export|\"Drums\" has no presets to export.");
     EXPECT_TRUE (dialogs.choosers.empty());
 
-    select (mine, 2, "Lead");
+    // A cancelled chooser writes nowhere: not where it started (the
+    // documents folder), not anywhere else in the home or bank folders.
+    select (mine, Kind::preset, "Lead");
+    const auto filesBefore = everyFile();
     manager->exportSelected();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    ASSERT_TRUE (dialogs.choosers.back().request.start.isAChildOf (home()));
     dialogs.chooseFiles ({});
     EXPECT_EQ (dialogs.boxes.size(), 2u);
-    EXPECT_TRUE (outside().findChildFiles (juce::File::findFiles, false).isEmpty());
+    EXPECT_EQ (everyFile(), filesBefore);
 }
 
-TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
+TEST_F (PresetManagerFiles, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
 {
     const auto target = outside.file ("Mine.orv");
     ASSERT_TRUE (target.replaceWithText ("someone's file"));
 
     // The chooser warned about "Mine"; the file written is "Mine.orv".
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->exportSelected();
     dialogs.chooseFiles ({ outside.file ("Mine") });
     ASSERT_EQ (dialogs.boxes.size(), 1u);
@@ -173,23 +193,25 @@ TEST_F (Files, ExportAsksBeforeReplacingTheFileItWritesAndKeepsItOnCancel)
     manager->exportSelected();
     dialogs.chooseFiles ({ outside.file ("Mine") });
     dialogs.answerLastBox (1);
-    EXPECT_EQ (banktest::readDiskBank (target).presetNames, names ({ "Lead" }));
+    EXPECT_EQ (bankfiles::readDiskBank (target).presetNames, names ({ "Lead" }));
 
-    // Chosen with its extension, the chooser's own warning was the question.
+    // Chosen with its extension, the manager asks all the same.
     manager->exportSelected();
     dialogs.chooseFiles ({ target });
-    EXPECT_EQ (dialogs.boxes.size(), 2u);
+    ASSERT_EQ (dialogs.boxes.size(), 3u);
+    EXPECT_EQ (dialogs.boxes.back().title, "File already exists");
 }
 
-TEST_F (Files, FailedExportShowsTheReasonAndLeavesThePreviousFile)
+TEST_F (PresetManagerFiles, FailedExportShowsTheReasonAndLeavesThePreviousFile)
 {
     const auto target = outside.file ("Kept.orv");
     ASSERT_TRUE (target.replaceWithText ("previous"));
     banktest::blockWritesTo (target);
 
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->exportSelected();
     dialogs.chooseFiles ({ target });
+    dialogs.answerLastBox (1);   // overwrite
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Export failed|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
     EXPECT_EQ (target.loadFileAsString(), "previous");
@@ -200,27 +222,27 @@ namespace
 {
 // The New Bank dialog measures itself against the screen; the framework's
 // own boxes open there.
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("DialogsOnScreen");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerDialogsOnScreen");
 
-struct DialogsOnScreen : Files
+struct PresetManagerDialogsOnScreen : PresetManagerFiles
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
-        Files::SetUp();
+        ASSERT_TRUE (privateXServerRuns());
+        PresetManagerFiles::SetUp();
     }
 };
 } // namespace
 
-TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
+TEST_F (PresetManagerDialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
 {
-    struct Case { const char* typed; int button; juce::StringArray banks; const char* box; };
+    // None of these shows a box.
+    struct Case { const char* typed; int button; juce::StringArray banks; };
     const Case cases[] = {
-        { "  Drum Kits ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },
-        { "   ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },          // no name: nothing
-        { "Strings", 0, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },      // cancelled
-        { "Mine", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }), "" },         // its file is loaded already
+        { "  Drum Kits ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },
+        { "   ", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },          // no name: nothing
+        { "Strings", 0, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },      // cancelled
+        { "Mine", 1, names ({ "Factory", "Mine", "Other", "Drum Kits" }) },         // its file is loaded already
     };
 
     for (const auto& c : cases)
@@ -241,12 +263,12 @@ TEST_F (DialogsOnScreen, NewBankAsksForANameAndMakesItsFile)
         EXPECT_EQ (bankNames(), c.banks) << c.typed;
         EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
     }
-    EXPECT_TRUE (banktest::readDiskBank (userFile ("Drum_Kits.orv")).opened);
-    EXPECT_NE (itemNamed ("Drum Kits", 0, "Drum Kits"), nullptr);
+    EXPECT_TRUE (bankfiles::readDiskBank (userFile ("Drum_Kits.orv")).opened);
+    EXPECT_NE (itemNamed ("Drum Kits", Kind::bank, "Drum Kits"), nullptr);
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (DialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
+TEST_F (PresetManagerDialogsOnScreen, NewBankThatCannotBeWrittenSaysWhyAndClosedManagerIgnoresTheDialog)
 {
     banktest::blockWritesTo (userFile ("Blocked.orv"));
     manager->newBank();
@@ -283,7 +305,7 @@ juce::AlertWindow* alertTitled (const juce::String& title)
 }
 } // namespace
 
-TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
@@ -304,14 +326,14 @@ TEST_F (DialogsOnScreen, FrameworkNewBankDialogIsModalAndGoesWhenClosed)
     EXPECT_TRUE (bankNames().contains ("On Screen"));
 }
 
-TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
+TEST_F (PresetManagerDialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 {
     PresetManagerDialogs framework;
     ScopedPresetManagerDialogs useFramework (framework);
 
     for (const auto* button : { "Cancel", "Delete" })
     {
-        select (mine, 2, "Lead");
+        select (mine, Kind::preset, "Lead");
         manager->deleteSelected();
         viewtest::deliverPendingMessages();
         auto* box = alertTitled ("Delete Preset");
@@ -326,22 +348,22 @@ TEST_F (DialogsOnScreen, FrameworkConfirmationDeletesWithItsFirstButtonOnly)
 }
 
 //==============================================================================
-TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
+TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
 {
-    struct Case { int bank, kind; const char* name; const char* box; const char* file; juce::StringArray after; };
+    struct Case { int bank; Kind kind; const char* name; const char* box; const char* file; juce::StringArray after; };
     const Case cases[] = {
-        { mine, 2, "Pads/Lead", "warning|Delete Preset|Delete \"Pads/Lead\"?  This cannot be undone.",
+        { mine, Kind::preset, "Pads/Lead", "warning|Delete Preset|Delete \"Pads/Lead\"?  This cannot be undone.",
           "Mine.orv", names ({ "Lead", "Pads/Sub/b", "PadsX/c" }) },
-        { mine, 1, "Pads", "warning|Delete Folder|Delete folder \"Pads\" and the 1 preset(s) inside it?  This cannot be undone.",
+        { mine, Kind::folder, "Pads", "warning|Delete Folder|Delete folder \"Pads\" and the 1 preset(s) inside it?  This cannot be undone.",
           "Mine.orv", names ({ "Lead", "PadsX/c" }) },
-        { other, 0, "Other", "warning|Delete Bank|Delete bank \"Other\" and all its presets?\n"
+        { other, Kind::bank, "Other", "warning|Delete Bank|Delete bank \"Other\" and all its presets?\n"
                              "The bank file is moved to the recycle bin when possible.",
           "Other.orv", {} },
     };
 
     for (const auto& c : cases)
     {
-        const auto before = banktest::fileBytes (userFile (c.file));
+        const auto before = bankfiles::fileBytes (userFile (c.file));
         for (const int answer : { 0, 1 })
         {
             select (c.bank, c.kind, c.name);
@@ -352,7 +374,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
             dialogs.answerLastBox (answer);
             if (answer == 0)
             {
-                EXPECT_EQ (banktest::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
+                EXPECT_EQ (bankfiles::fileBytes (userFile (c.file)), before) << "cancelled: " << c.name;
                 EXPECT_EQ (changes, changesBefore);
             }
             else
@@ -360,7 +382,7 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
                 EXPECT_EQ (changes, changesBefore + 1);
             }
         }
-        if (c.kind == 0)
+        if (c.kind == Kind::bank)
         {
             EXPECT_FALSE (userFile (c.file).exists());
             EXPECT_TRUE (home.file (".local/share/Trash/files/Other.orv").existsAsFile()) << "it went to the trash";
@@ -371,15 +393,16 @@ TEST_F (Files, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirmed)
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
 }
 
-TEST_F (Files, FolderCountHoldsSubFoldersButNotLookalikes)
+TEST_F (PresetManagerFiles, FolderCountHoldsSubFoldersButNotLookalikes)
 {
-    manager->confirmDeleteFolder (mine, "Pads");
+    manager->confirmDeleteFolder (manager->targetAt (Kind::folder, mine, -1, "Pads"));
     EXPECT_TRUE (dialogs.lastBox().contains ("and the 2 preset(s) inside it?")) << dialogs.lastBox();
 }
 
-TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
+TEST_F (PresetManagerFiles, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
 {
-    for (const auto& [kind, name] : { std::pair<int, const char*> { 2, "Init" }, { 1, "Leads" }, { 0, "Factory" }, { -1, "" } })
+    for (const auto& [kind, name] : { std::pair<std::optional<Kind>, const char*> { Kind::preset, "Init" }, { Kind::folder, "Leads" },
+                                      { Kind::bank, "Factory" }, { std::nullopt, "" } })
     {
         select (factory, kind, name);
         manager->deleteSelected();
@@ -387,72 +410,79 @@ TEST_F (Files, DeleteOnFactoryItemsOrNothingSelectedDoesNothing)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (Files, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
+TEST_F (PresetManagerFiles, ConfirmedDeletionOfAnItemThatMovedMeanwhileDeletesNothing)
 {
     juce::String error;
 
     // A preset renamed while its box was open.
-    select (mine, 2, "PadsX/c");
+    select (mine, Kind::preset, "PadsX/c");
     manager->deleteSelected();
     ASSERT_TRUE (banks().renamePreset (mine, 3, "Renamed", error)) << error;
     dialogs.answerLastBox (1);
     EXPECT_EQ (disk ("Mine.orv").presetNames, names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "Renamed" }));
-    EXPECT_NE (itemNamed ("Mine", 2, "Renamed"), nullptr) << "the tree shows what is there";
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Renamed"), nullptr) << "the tree shows what is there";
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                  "moved, renamed or deleted meanwhile. Nothing was changed.");
+    dialogs.boxes.clear();
 
     // Another bank takes the index of the bank, folder or preset confirmed:
     // Other, which also has a folder "Pads" and now a first preset "Lead", is
     // not touched.
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
-    select (mine, 1, "Pads");
+    select (mine, Kind::folder, "Pads");
     manager->deleteSelected();
-    select (mine, 0, "Mine");
+    select (mine, Kind::bank, "Mine");
     manager->deleteSelected();
+    std::vector<std::function<void (int)>> answers;
+    for (auto& box : dialogs.boxes)
+        answers.push_back (std::move (box.onResult));
+    dialogs.boxes.clear();
     ASSERT_TRUE (banks().renamePreset (other, 0, "Lead", error)) << error;
     ASSERT_TRUE (banks().deleteBank (mine, error)) << error;   // Other moves to Mine's index
-    const auto otherBefore = banktest::fileBytes (userFile ("Other.orv"));
-    for (int box = 0; box < 3; ++box)
-    {
-        dialogs.answerLastBox (1);
-        dialogs.boxes.pop_back();
-    }
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), otherBefore);
+    const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
+    for (auto& answer : answers)
+        answer (1);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore);
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Lead", "Pads/Keep too" }));
     EXPECT_EQ (bankNames(), names ({ "Factory", "Other" }));
-    EXPECT_EQ (dialogs.boxes.size(), 1u) << dialogs.lastBox();
+    ASSERT_EQ (dialogs.boxes.size(), 3u);
+    for (const auto& box : dialogs.boxes)
+        EXPECT_EQ (box.describe(), "warning|Preset Manager|Bank \"Mine\" is no longer there: it was deleted, renamed "
+                                   "or read again meanwhile. Nothing was changed.");
 }
 
-TEST_F (Files, DeletingTheCurrentPresetForgetsIt)
+TEST_F (PresetManagerFiles, DeletingTheCurrentPresetForgetsIt)
 {
     manager->loadPreset (mine, 0);
     ASSERT_EQ (currentPreset(), "Mine / Lead");
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_EQ (currentPreset(), " / ");
 
     manager->loadPreset (mine, 0);   // now Pads/Lead; deleting another keeps it
-    select (mine, 2, "PadsX/c");
+    select (mine, Kind::preset, "PadsX/c");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
 }
 
-TEST_F (Files, FailedDeletionShowsTheReasonAndLeavesTheFile)
+TEST_F (PresetManagerFiles, FailedDeletionShowsTheReasonAndLeavesTheFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     dialogs.answerLastBox (1);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (Files, BoxAnsweredAfterTheManagerClosedDoesNothing)
+TEST_F (PresetManagerFiles, BoxAnsweredAfterTheManagerClosedDoesNothing)
 {
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->deleteSelected();
     manager.reset();
     dialogs.answerLastBox (1);

@@ -1,9 +1,19 @@
 #pragma once
 #include "PresetTestBanks.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
+#include "support/Names.h"
+#include "unit/BanksFixture.h"
 #include "unit/ViewTestSupport.h"
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
+
+using Kind = PmItem::Kind;
+
+// Failure messages name the kind.
+inline void PrintTo (Kind kind, std::ostream* out)
+{
+    *out << (kind == Kind::bank ? "bank" : kind == Kind::folder ? "folder" : "preset");
+}
 
 // A preset manager over real bank files in temporary folders: the banks are
 // written first, then the processor (whose preset host scans them) and the
@@ -14,15 +24,11 @@ struct PresetManagerTest : ::testing::Test
     std::unique_ptr<OrviProcessor> processor;
     std::unique_ptr<PresetManagerComponent> manager;
 
-    // A user bank with a folder list, written byte for byte.
+    // A user bank with a folder list, every preset's "ls_gain" 1.
     juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
                               const juce::StringArray& presetNames, const juce::StringArray& folderNames = {})
     {
-        juce::StringArray presets;
-        for (const auto& name : presetNames)
-            presets.add (bankfiles::preset (name, "1"));
-        return bankfiles::write (folders.userFolder().getChildFile (fileName),
-                                 bankfiles::meta (displayName, presetNames, folderNames), presets);
+        return bankfiles::writeUserBank (fileName, displayName, presetNames, folderNames, "1");
     }
 
     void open()
@@ -42,14 +48,7 @@ struct PresetManagerTest : ::testing::Test
 
     orv::SharedBanks& banks() { return processor->getBanks(); }
 
-    int bankIndex (const juce::String& displayName)
-    {
-        for (int i = 0; i < banks().banks.size(); ++i)
-            if (banks().banks[i]->displayName == displayName)
-                return i;
-        ADD_FAILURE() << "no bank " << displayName;
-        return -1;
-    }
+    int bankIndex (const juce::String& displayName) { return bankIndexOf (banks(), displayName); }
 
     // The rows the tree shows, indented two spaces a level: banks by name,
     // folders by leaf followed by "/", presets by leaf.
@@ -68,14 +67,14 @@ struct PresetManagerTest : ::testing::Test
             for (auto* parent = item->getParentItem(); parent != manager->tree.getRootItem(); parent = parent->getParentItem())
                 ++depth;
             result.add (juce::String::repeatedString ("  ", depth) + item->getName()
-                        + (item->getKind() == 1 ? "/" : ""));
+                        + (item->getKind() == Kind::folder ? "/" : ""));
         }
         return result;
     }
 
     PmItem* rowItem (int row) { return dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row)); }
 
-    PmItem* itemNamed (const juce::String& bankName, int kind, const juce::String& name)
+    PmItem* itemNamed (const juce::String& bankName, Kind kind, const juce::String& name)
     {
         const auto b = bankIndex (bankName);
         for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
@@ -85,11 +84,3 @@ struct PresetManagerTest : ::testing::Test
         return nullptr;
     }
 };
-
-inline juce::StringArray names (std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* s : items)
-        result.add (s);
-    return result;
-}

@@ -1,10 +1,11 @@
 // The preset manager's frame: its controls as built, the layout at any size,
 // and the keys it answers.
 #include "PresetManagerFixture.h"
+#include "RecordingDialogs.h"
 
 namespace
 {
-struct ManagerFrame : PresetManagerTest
+struct PresetManagerFrame : PresetManagerTest
 {
     void SetUp() override
     {
@@ -16,7 +17,7 @@ struct ManagerFrame : PresetManagerTest
 using Rect = juce::Rectangle<int>;
 } // namespace
 
-TEST_F (ManagerFrame, LayoutOfTheDefaultContentArea)
+TEST_F (PresetManagerFrame, LayoutOfTheDefaultContentArea)
 {
     auto& m = *manager;
     const std::pair<juce::Component*, Rect> expected[] = {
@@ -37,7 +38,7 @@ TEST_F (ManagerFrame, LayoutOfTheDefaultContentArea)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName() << " " << bounds.toString();
 }
 
-TEST_F (ManagerFrame, TheButtonRowGivesItsRemainderToDelete)
+TEST_F (PresetManagerFrame, TheButtonRowGivesItsRemainderToDelete)
 {
     struct Case { int width; int column; int deleteWidth; };
     const Case cases[] = {
@@ -54,24 +55,39 @@ TEST_F (ManagerFrame, TheButtonRowGivesItsRemainderToDelete)
     }
 }
 
-TEST_F (ManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
+TEST_F (PresetManagerFrame, AContentSmallerThanTheMarginsGivesEmptyControls)
 {
-    for (const auto size : { Rect (0, 0, 11, 600), Rect (0, 0, 560, 11), Rect (0, 0, 0, 0), Rect (0, 0, 13, 40) })
+    // Each control takes at most what is left: every one that shows lies
+    // inside the content shrunk by the 6-pixel margin (no smaller than
+    // nothing) without covering another, and below 12 pixels none shows.
+    for (const auto size : { Rect (0, 0, 11, 600), Rect (0, 0, 560, 11), Rect (0, 0, 0, 0), Rect (0, 0, 13, 40),
+                             Rect (0, 0, 560, 60), Rect (0, 0, 560, 100), Rect (0, 0, 100, 600) })
     {
         manager->setSize (size.getWidth(), size.getHeight());
-        for (auto* child : manager->getChildren())
+        const Rect area (6, 6, juce::jmax (0, size.getWidth() - 12), juce::jmax (0, size.getHeight() - 12));
+        const auto children = manager->getChildren();
+        for (auto* child : children)
         {
-            EXPECT_GE (child->getWidth(), 0);
-            EXPECT_GE (child->getHeight(), 0);
-            if (size.getWidth() < 12 || size.getHeight() < 12)
+            const auto bounds = child->getBounds();
+            EXPECT_TRUE (bounds.isEmpty() || area.contains (bounds))
+                << size.toString() << ": " << bounds.toString() << " outside " << area.toString();
+            if (area.isEmpty())
             {
-                EXPECT_TRUE (child->getBounds().isEmpty()) << size.toString() << " " << child->getBounds().toString();
+                EXPECT_TRUE (bounds.isEmpty()) << size.toString() << " " << bounds.toString();
+            }
+            for (auto* other : children)
+            {
+                if (other != child)
+                {
+                    EXPECT_FALSE (bounds.intersects (other->getBounds()))
+                        << size.toString() << ": " << bounds.toString() << " covers " << other->getBounds().toString();
+                }
             }
         }
     }
 }
 
-TEST_F (ManagerFrame, ControlsAsBuilt)
+TEST_F (PresetManagerFrame, ControlsAsBuilt)
 {
     auto& m = *manager;
     const juce::Component* order[] = { &m.searchBox, &m.tree, &m.pathLabel, &m.pathEditor, &m.saveButton,
@@ -131,25 +147,46 @@ TEST_F (ManagerFrame, ControlsAsBuilt)
     EXPECT_EQ (m.tree.getNumRowsInTree(), 2);            // built once by the constructor
 }
 
-TEST_F (ManagerFrame, KeysCountOnlyWithoutModifiers)
+TEST_F (PresetManagerFrame, KeysCountOnlyWithoutModifiers)
 {
+    RecordingDialogs dialogs;   // holds Delete's confirmation
     // F5 rescans the bank folders: a bank file written meanwhile shows up.
     writeUserBank ("Later.orv", "Later", names ({ "New" }));
     const auto hasLater = [this] { return rows().contains ("Later"); };
 
+    // With a preset of a user bank selected, F2 and Delete have something to
+    // act on, and with a modifier held still leave it alone.
+    auto* lead = manager->selectPreset (bankIndex ("Mine"), "Lead");
+    ASSERT_NE (lead, nullptr);
     using KP = juce::KeyPress;
     const juce::ModifierKeys mods[] = { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
                                         juce::ModifierKeys::altModifier };
     for (const auto key : { KP::F2Key, KP::deleteKey, KP::F5Key })
         for (const auto m : mods)
+        {
             EXPECT_FALSE (manager->keyPressed (KP (key, m, 0))) << key << " " << m.getRawFlags();
+            EXPECT_EQ (manager->renameEditor, nullptr) << key << " " << m.getRawFlags();
+            EXPECT_TRUE (dialogs.boxes.empty()) << key << " " << m.getRawFlags() << ": " << dialogs.lastBox();
+        }
     EXPECT_FALSE (hasLater());
 
     EXPECT_FALSE (manager->keyPressed (KP ('a', {}, 'a')));
     EXPECT_FALSE (manager->keyPressed (KP (KP::F3Key)));
-    EXPECT_TRUE (manager->keyPressed (KP (KP::F2Key)));   // nothing selected: nothing to rename
+    EXPECT_TRUE (manager->keyPressed (KP (KP::F2Key)));
+    ASSERT_NE (manager->renameEditor, nullptr);
+    EXPECT_EQ (manager->renamingItem, lead);
+    manager->finishRename (false);
     EXPECT_TRUE (manager->keyPressed (KP (KP::deleteKey)));
+    EXPECT_EQ (dialogs.lastBox(), "warning|Delete Preset|Delete \"Lead\"?  This cannot be undone.");
     EXPECT_FALSE (hasLater());
     EXPECT_TRUE (manager->keyPressed (KP (KP::F5Key)));
     EXPECT_TRUE (hasLater());
+
+    // With nothing selected, F2 and Delete are still used, and do nothing.
+    manager->tree.clearSelectedItems();
+    dialogs.boxes.clear();
+    EXPECT_TRUE (manager->keyPressed (KP (KP::F2Key)));
+    EXPECT_TRUE (manager->keyPressed (KP (KP::deleteKey)));
+    EXPECT_EQ (manager->renameEditor, nullptr);
+    EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }

@@ -29,9 +29,9 @@ juce::StringArray describe (const juce::PopupMenu& menu)
     return lines;
 }
 
-struct MenuAndSave : ManagerOperations
+struct PresetManagerMenuAndSave : ManagerOperations
 {
-    void openMenu (int bank, int kind, const juce::String& name)
+    void openMenu (int bank, Kind kind, const juce::String& name)
     {
         auto* item = select (bank, kind, name);
         ASSERT_NE (item, nullptr);
@@ -41,19 +41,19 @@ struct MenuAndSave : ManagerOperations
 };
 } // namespace
 
-TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
+TEST_F (PresetManagerMenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
 {
-    struct Case { int bank, kind; const char* name; juce::StringArray entries; };
+    struct Case { int bank; Kind kind; const char* name; juce::StringArray entries; };
     const Case cases[] = {
-        { factory, 2, "Init",
+        { factory, Kind::preset, "Init",
           names ({ "1 Load", "2 Rename -", "3 Duplicate -", "Copy To: 101 Mine, 102 Other", "6 Export...", "---", "4 Delete... -" }) },
-        { factory, 0, "Factory",
+        { factory, Kind::bank, "Factory",
           names ({ "5 New Folder -", "2 Rename -", "6 Export...", "---", "4 Delete Bank... -" }) },
-        { mine, 0, "Mine",
+        { mine, Kind::bank, "Mine",
           names ({ "5 New Folder", "2 Rename", "6 Export...", "---", "4 Delete Bank..." }) },
-        { mine, 1, "Pads/Sub",
+        { mine, Kind::folder, "Pads/Sub",
           names ({ "5 New Folder", "2 Rename", "3 Duplicate", "Copy To: 102 Other", "6 Export...", "---", "4 Delete..." }) },
-        { other, 2, "Keep",
+        { other, Kind::preset, "Keep",
           names ({ "1 Load", "2 Rename", "3 Duplicate", "Copy To: 101 Mine", "6 Export...", "---", "4 Delete..." }) },
     };
 
@@ -69,50 +69,86 @@ TEST_F (MenuAndSave, MenuEntriesFollowTheItemKindAndWhetherItsBankIsWritable)
     }
 }
 
-TEST_F (MenuAndSave, OnlyWritableBankOffersNoCopyTo)
+TEST_F (PresetManagerMenuAndSave, OnlyWritableBankOffersNoCopyTo)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
     manager->rebuildTree();
-    openMenu (mine, 2, "Lead");
+    openMenu (mine, Kind::preset, "Lead");
     EXPECT_FALSE (describe (*dialogs.menu).joinIntoString ("\n").contains ("Copy To"));
 }
 
-TEST_F (MenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
+TEST_F (PresetManagerMenuAndSave, LoadFromTheMenuLoadsUnlessThePresetChangedMeanwhile)
 {
-    openMenu (mine, 2, "PadsX/c");
+    openMenu (mine, Kind::preset, "PadsX/c");
     juce::String error;
     ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
     dialogs.chooseMenuItem (1);
     EXPECT_EQ (currentPreset(), " / ") << "a stale target loads nothing";
     EXPECT_EQ (changes, 0);
-    EXPECT_NE (itemNamed ("Mine", 2, "Elsewhere"), nullptr) << "the tree was rebuilt";
-    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Elsewhere"), nullptr) << "the tree was rebuilt";
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                  "moved, renamed or deleted meanwhile. Nothing was changed.");
 
-    openMenu (mine, 2, "Pads/Lead");
+    openMenu (mine, Kind::preset, "Pads/Lead");
     dialogs.chooseMenuItem (1);
     EXPECT_EQ (currentPreset(), "Mine / Pads/Lead");
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
+TEST_F (PresetManagerMenuAndSave, NoEntryActsOnAPresetThatChangedWhileItsMenuWasOpen)
+{
+    struct Case { const char* entry; int menuId; };
+    const Case cases[] = {
+        { "Load", 1 }, { "Rename", 2 }, { "Duplicate", 3 }, { "Delete...", 4 }, { "Export...", 6 },
+        { "Copy To Other", 100 + other },
+    };
+
+    for (const auto& c : cases)
+    {
+        openMenu (mine, Kind::preset, "PadsX/c");
+        juce::String error;
+        ASSERT_TRUE (banks().renamePreset (mine, 3, "Elsewhere", error)) << error;   // behind the menu's back
+        const auto mineBefore = bankfiles::fileBytes (userFile ("Mine.orv"));
+        const auto otherBefore = bankfiles::fileBytes (userFile ("Other.orv"));
+
+        dialogs.chooseMenuItem (c.menuId);
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), mineBefore) << c.entry;
+        EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), otherBefore) << c.entry;
+        ASSERT_EQ (dialogs.boxes.size(), 1u) << c.entry;
+        EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Preset \"PadsX/c\" is no longer in bank \"Mine\": it was "
+                                      "moved, renamed or deleted meanwhile. Nothing was changed.") << c.entry;
+        dialogs.boxes.clear();
+        EXPECT_TRUE (dialogs.choosers.empty()) << c.entry;
+        EXPECT_EQ (manager->renameEditor, nullptr) << c.entry;
+        EXPECT_EQ (currentPreset(), " / ") << c.entry;
+        EXPECT_NE (itemNamed ("Mine", Kind::preset, "Elsewhere"), nullptr) << c.entry << ": the tree shows what is there";
+
+        ASSERT_TRUE (banks().renamePreset (mine, 3, "PadsX/c", error)) << error;
+        manager->rebuildTree();
+    }
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (PresetManagerMenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
 {
     struct Case
     {
-        int bank, kind;
+        int bank;
+        Kind kind;
         const char* name;
         int menuId;
         const char* file;            // destination bank file
         juce::StringArray added;     // presets the file gains, in order
-        int selectedKind;
+        Kind selectedKind;
         const char* selected;
     };
     const Case cases[] = {
-        { mine, 2, "Pads/Lead", 3, "Mine.orv", names ({ "Pads/Lead 2" }), 2, "Pads/Lead 2" },
-        { mine, 1, "Pads", 3, "Mine.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), 1, "Pads 2" },
-        { factory, 2, "Leads/Soft/Pad", 100 + mine, "Mine.orv", names ({ "Leads/Soft/Pad" }), 2, "Leads/Soft/Pad" },
-        { mine, 1, "Pads/Sub", 100 + other, "Other.orv", names ({ "Pads/Sub/b" }), 1, "Pads/Sub" },
-        { mine, 1, "Pads", 100 + other, "Other.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), 1, "Pads 2" },
+        { mine, Kind::preset, "Pads/Lead", 3, "Mine.orv", names ({ "Pads/Lead 2" }), Kind::preset, "Pads/Lead 2" },
+        { mine, Kind::folder, "Pads", 3, "Mine.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), Kind::folder, "Pads 2" },
+        { factory, Kind::preset, "Leads/Soft/Pad", 100 + mine, "Mine.orv", names ({ "Leads/Soft/Pad" }), Kind::preset, "Leads/Soft/Pad" },
+        { mine, Kind::folder, "Pads/Sub", 100 + other, "Other.orv", names ({ "Pads/Sub/b" }), Kind::folder, "Pads/Sub" },
+        { mine, Kind::folder, "Pads", 100 + other, "Other.orv", names ({ "Pads 2/Lead", "Pads 2/Sub/b", "Pads 2/Lead 2" }), Kind::folder, "Pads 2" },
     };
 
     for (const auto& c : cases)
@@ -136,24 +172,25 @@ TEST_F (MenuAndSave, DuplicateAndCopyToWriteTheFirstFreeNameIntoTheBankFile)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
+TEST_F (PresetManagerMenuAndSave, FailedCopyShowsTheReasonAndLeavesTheFileAsItWas)
 {
-    const auto before = banktest::fileBytes (userFile ("Other.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Other.orv"));
     banktest::blockWritesTo (userFile ("Other.orv"));
 
-    openMenu (mine, 2, "Lead");
+    openMenu (mine, Kind::preset, "Lead");
     dialogs.chooseMenuItem (100 + other);
 
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
-    EXPECT_EQ (banktest::fileBytes (userFile ("Other.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Other.orv")), before);
 }
 
-TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
+TEST_F (PresetManagerMenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
 {
-    struct Case { int bank, kind; const char* name; };
-    for (const auto& c : { Case { mine, 2, "Pads/Lead" }, Case { mine, 1, "Pads/Sub" }, Case { other, 0, "Other" } })
+    struct Case { int bank; Kind kind; const char* name; };
+    for (const auto& c : { Case { mine, Kind::preset, "Pads/Lead" }, Case { mine, Kind::folder, "Pads/Sub" },
+                           Case { other, Kind::bank, "Other" } })
     {
         openMenu (c.bank, c.kind, c.name);
         dialogs.chooseMenuItem (2);
@@ -163,46 +200,47 @@ TEST_F (MenuAndSave, MenuStartsRenameDeleteExportAndNewFolderForItsTarget)
         manager->finishRename (false);
     }
 
-    openMenu (mine, 1, "Pads/Sub");
+    openMenu (mine, Kind::folder, "Pads/Sub");
     dialogs.chooseMenuItem (4);
     EXPECT_EQ (dialogs.lastBox(), "warning|Delete Folder|Delete folder \"Pads/Sub\" and the 1 preset(s) inside it?  "
                                   "This cannot be undone.");
 
-    openMenu (other, 0, "Other");
+    openMenu (other, Kind::bank, "Other");
     dialogs.chooseMenuItem (6);
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     EXPECT_EQ (dialogs.choosers.back().request.start.getFileName(), "Other.orv");
 
-    openMenu (mine, 0, "Mine");
+    openMenu (mine, Kind::bank, "Mine");
     dialogs.chooseMenuItem (5);
     EXPECT_TRUE (disk ("Mine.orv").folderNames.contains ("New Folder"));
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
+TEST_F (PresetManagerMenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
 {
     struct Case
     {
-        int bank, kind;              // selected item (kind -1: nothing selected)
+        int bank;                    // selected item (no kind: nothing selected)
+        std::optional<Kind> kind;
         const char* selected;
         const char* pathText;
         const char* file;
         const char* savedName;
         int expectedIndex;           // where the preset lies in the bank afterwards
+        float gain;                  // "ls_gain" when saving, and its text in the file
+        const char* gainText;
     };
     const Case cases[] = {
-        { mine, 2, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4 },
-        { factory, 2, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4 },    // exists now: overwritten
-        { mine, 1, "Pads", "Pads/", "Mine.orv", "Pads", 5 },                     // the folder does not prefix it
-        { other, 0, "Other", "Keep", "Other.orv", "Keep", 0 },                   // overwritten without a question
-        { -1, -1, "", " / Solo / ", "Mine.orv", "Solo", 6 },                     // nothing selected: lowest writable
+        { mine, Kind::preset, "Lead", "Leads / / Bright", "Mine.orv", "Leads/Bright", 4, 1.5f, "1.5" },
+        { factory, Kind::preset, "Init", "Leads/Bright", "Mine.orv", "Leads/Bright", 4, 2.0f, "2" },    // exists now: overwritten
+        { mine, Kind::folder, "Pads", "Pads/", "Mine.orv", "Pads", 5, -2.5f, "-2.5" },                 // the folder does not prefix it
+        { other, Kind::bank, "Other", "Keep", "Other.orv", "Keep", 0, 12.0f, "12" },                 // overwritten without a question
+        { -1, std::nullopt, "", " / Solo / ", "Mine.orv", "Solo", 6, -18.0f, "-18" },                 // nothing selected: lowest writable
     };
 
-    float gain = 1.0f;
     for (const auto& c : cases)
     {
-        gain += 0.5f;
-        viewtest::setPlain (*processor, "ls_gain", gain);
+        viewtest::setPlain (*processor, "ls_gain", c.gain);
         ASSERT_TRUE (processor->dirty.load());
         select (c.bank, c.kind, c.selected);
         const int changesBefore = changes;
@@ -213,7 +251,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
         const auto saved = disk (c.file);
         EXPECT_EQ (saved.presetNames.indexOf (c.savedName), c.expectedIndex) << c.pathText;
         EXPECT_EQ (saved.presetNames.size(), juce::jmax (countBefore, c.expectedIndex + 1)) << c.pathText;
-        EXPECT_EQ (saved.paramOf (c.expectedIndex, "ls_gain"), juce::String ((double) gain)) << c.pathText;
+        EXPECT_EQ (saved.paramOf (c.expectedIndex, "ls_gain"), c.gainText) << c.pathText;
         EXPECT_EQ (currentPreset(), juce::String (c.file).upToFirstOccurrenceOf (".", false, false) + " / " + c.savedName);
         EXPECT_FALSE (processor->dirty.load()) << "saving clears the modified flag";
         EXPECT_EQ (changes, changesBefore + 1);
@@ -224,7 +262,7 @@ TEST_F (MenuAndSave, SaveChoosesBankAndNameAndMakesTheSavedPresetCurrent)
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
+TEST_F (PresetManagerMenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKeys)
 {
     viewtest::setPlain (*processor, "bypass", 1.0f);
     viewtest::setPlain (*processor, "b1_freq", 1234.5678f);
@@ -249,9 +287,9 @@ TEST_F (MenuAndSave, SavedPresetHoldsEveryParameterBypassIncludedAndTheFormatKey
     EXPECT_EQ (saved.paramOf (index, "__FORMAT_VERSION__"), "1");
 }
 
-TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
+TEST_F (PresetManagerMenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     viewtest::setPlain (*processor, "ls_gain", 3.0f);
 
     manager->savePreset (" / /  ");
@@ -263,27 +301,27 @@ TEST_F (MenuAndSave, SaveWithoutANameOrWhenTheWriteFailsChangesNothing)
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Save Error|")) << dialogs.lastBox();
     EXPECT_GT (dialogs.boxes.back().text.length(), 0);
 
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
     EXPECT_EQ (currentPreset(), " / ");
     EXPECT_TRUE (processor->dirty.load());
     EXPECT_EQ (changes, 0);
 }
 
 //==============================================================================
-TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
+TEST_F (PresetManagerMenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLater)
 {
     search ("pads/lead");
-    select (mine, 2, "Pads/Lead");
+    select (mine, Kind::preset, "Pads/Lead");
     manager->newFolder();
 
     EXPECT_TRUE (disk ("Mine.orv").folderNames.contains ("Pads/New Folder"));
     EXPECT_TRUE (manager->searchBox.getText().isEmpty()) << "the new folder must be visible";
-    EXPECT_NE (itemNamed ("Mine", 1, "Pads/New Folder"), nullptr);
+    EXPECT_NE (itemNamed ("Mine", Kind::folder, "Pads/New Folder"), nullptr);
 
     viewtest::deliverPendingMessages();
     auto* selected = dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0));
     ASSERT_NE (selected, nullptr);
-    EXPECT_EQ (selected->getKind(), 1);
+    EXPECT_EQ (selected->getKind(), Kind::folder);
     EXPECT_EQ (selected->name, "Pads/New Folder");
     ASSERT_NE (manager->renamingItem, nullptr) << "the inline rename opens on it";
     EXPECT_EQ (manager->renamingItem->name, "Pads/New Folder");
@@ -292,29 +330,29 @@ TEST_F (MenuAndSave, NewFolderGoesBesideTheSelectionAndIsSelectedForRenamingLate
 
     // A taken name gets the next number; a read-only selection falls back to
     // the top of the first writable bank.
-    select (mine, 2, "Pads/Lead");
+    select (mine, Kind::preset, "Pads/Lead");
     manager->newFolder();
-    select (factory, 2, "Leads/Soft/Pad");
+    select (factory, Kind::preset, "Leads/Soft/Pad");
     manager->newFolder();
     viewtest::deliverPendingMessages();
     EXPECT_EQ (disk ("Mine.orv").folderNames, names ({ "Drums", "Pads/New Folder", "Pads/New Folder 2", "New Folder" }));
     EXPECT_TRUE (dialogs.boxes.empty()) << dialogs.lastBox();
 }
 
-TEST_F (MenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
+TEST_F (PresetManagerMenuAndSave, FailedNewFolderShowsTheReasonAndKeepsSearchAndFile)
 {
-    const auto before = banktest::fileBytes (userFile ("Mine.orv"));
+    const auto before = bankfiles::fileBytes (userFile ("Mine.orv"));
     banktest::blockWritesTo (userFile ("Mine.orv"));
     search ("lead");
-    select (mine, 2, "Lead");
+    select (mine, Kind::preset, "Lead");
     manager->newFolder();
 
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Preset Manager|")) << dialogs.lastBox();
     EXPECT_EQ (manager->searchBox.getText(), "lead");
-    EXPECT_EQ (banktest::fileBytes (userFile ("Mine.orv")), before);
+    EXPECT_EQ (bankfiles::fileBytes (userFile ("Mine.orv")), before);
 }
 
-TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
+TEST_F (PresetManagerMenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSayWhy)
 {
     juce::String error;
     ASSERT_TRUE (banks().deleteBank (other, error)) << error;
@@ -324,7 +362,7 @@ TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSay
 
     // The default bank cannot be written: each operation says why in an "Error" box.
     banktest::blockWritesTo (defaultBank);
-    select (factory, 2, "Init");
+    select (factory, Kind::preset, "Init");
     manager->savePreset ("Fresh");
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_TRUE (dialogs.lastBox().startsWith ("warning|Error|")) << dialogs.lastBox();
@@ -338,12 +376,12 @@ TEST_F (MenuAndSave, WithoutAWritableBankSaveAndNewFolderMakeTheDefaultBankOrSay
 
     // Once it can be written, New Folder with nothing selected makes it and
     // puts the folder at its top; Save into it makes the preset current.
-    ASSERT_TRUE (banktest::tempFileFor (defaultBank).deleteRecursively());
-    select (factory, -1, {});
+    ASSERT_TRUE (bankfiles::tempFileFor (defaultBank).deleteRecursively());
+    select (factory, std::nullopt, {});
     manager->newFolder();
     EXPECT_EQ (disk ("My_Presets.orv").folderNames, names ({ "New Folder" }));
 
-    select (factory, 2, "Init");
+    select (factory, Kind::preset, "Init");
     manager->savePreset ("Fresh");
     EXPECT_EQ (disk ("My_Presets.orv").presetNames, names ({ "Fresh" }));
     EXPECT_EQ (currentPreset(), "My Presets / Fresh");

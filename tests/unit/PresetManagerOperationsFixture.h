@@ -2,7 +2,8 @@
 #include "PresetManagerFixture.h"
 #include "RecordingDialogs.h"
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
+#include <optional>
 
 // The manager over a read-only factory bank and two user banks, with its
 // boxes, menus and choosers in the test's hands. Deleted bank files go to a
@@ -23,8 +24,8 @@ struct ManagerOperations : PresetManagerTest
     void SetUp() override
     {
         home.file (".local/share/Trash/files").createDirectory();
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                    { { "Init", { { "ls_gain", "1" } } }, { "Leads/Soft/Pad", { { "ls_gain", "2" } } } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                  { { "Init", { { "ls_gain", "1" } } }, { "Leads/Soft/Pad", { { "ls_gain", "2" } } } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }), names ({ "Drums" }));
         writeUserBank ("Other.orv", "Other", names ({ "Keep", "Pads/Keep too" }));
         open();
@@ -35,18 +36,18 @@ struct ManagerOperations : PresetManagerTest
     }
 
     juce::File userFile (const juce::String& name) const { return folders.userFolder().getChildFile (name); }
-    banktest::DiskBank disk (const juce::String& fileName) const { return banktest::readDiskBank (userFile (fileName)); }
+    bankfiles::DiskBank disk (const juce::String& fileName) const { return bankfiles::readDiskBank (userFile (fileName)); }
 
-    // Selects an item as a click would, or nothing for kind -1.
-    PmItem* select (int bank, int kind, const juce::String& name)
+    // Selects an item as a click would, or nothing without a kind.
+    PmItem* select (int bank, std::optional<Kind> kind, const juce::String& name)
     {
-        if (kind < 0)
+        if (! kind.has_value())
         {
             manager->tree.clearSelectedItems();
             return nullptr;
         }
-        auto* item = kind == 2 ? manager->selectPreset (bank, name)
-                   : kind == 1 ? static_cast<PmItem*> (manager->selectFolder (bank, name))
+        auto* item = kind == Kind::preset ? manager->selectPreset (bank, name)
+                   : kind == Kind::folder ? static_cast<PmItem*> (manager->selectFolder (bank, name))
                                : manager->findBankItem (bank);
         EXPECT_NE (item, nullptr) << "no item " << name;
         if (item != nullptr)

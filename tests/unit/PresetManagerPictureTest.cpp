@@ -4,8 +4,8 @@
 
 TEST_F (PresetManagerTest, PictureShowsBanksFoldersCurrentPresetAndSelection)
 {
-    PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                { { "Init", {} }, { "Mastering/Air Lift", {} }, { "Voice/Vocal Presence", {} } });
+    bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                              { { "Init", {} }, { "Mastering/Air Lift", {} }, { "Voice/Vocal Presence", {} } });
     writeUserBank ("Mine.orv", "My Presets",
                    names ({ "Drums/Kick", "Drums/Snare", "Pads/Warm Pad", "Pads/Glass/Shimmer", "Lead" }),
                    names ({ "Drums", "Pads", "Pads/Glass", "Sketches" }));
@@ -26,9 +26,9 @@ TEST_F (PresetManagerTest, PictureShowsBanksFoldersCurrentPresetAndSelection)
         const auto row = item->getItemPosition (true).translated (manager->tree.getX(), manager->tree.getY());
         return picture.getPixelAt (row.getX() + x, row.getY() + y);
     };
-    auto* current = itemNamed ("My Presets", 2, "Drums/Kick");
+    auto* current = itemNamed ("My Presets", Kind::preset, "Drums/Kick");
     auto* factoryBank = manager->findBankItem (bankIndex ("Factory"));
-    auto* snare = itemNamed ("My Presets", 2, "Drums/Snare");
+    auto* snare = itemNamed ("My Presets", Kind::preset, "Drums/Snare");
     ASSERT_NE (current, nullptr);
     ASSERT_NE (factoryBank, nullptr);
     ASSERT_NE (snare, nullptr);

@@ -4,18 +4,17 @@
 #include "PresetManagerFixture.h"
 #include "browser/PresetBar.h"
 #include "browser/PresetManagerWindow.h"
-#include "e2e/XvfbTestEnvironment.h"
+#include "support/XvfbTestEnvironment.h"
 
 namespace
 {
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("ManagerWindow");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerInItsWindow");
 
-struct ManagerWindow : PresetManagerTest
+struct PresetManagerInItsWindow : PresetManagerTest
 {
     void SetUp() override
     {
-        auto& server = XvfbServer::forThisProcess();
-        ASSERT_TRUE (server.isRunning()) << server.getError();
+        ASSERT_TRUE (privateXServerRuns());
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm" }));
         processor = std::make_unique<OrviProcessor>();
     }
@@ -32,7 +31,7 @@ struct ManagerWindow : PresetManagerTest
 };
 } // namespace
 
-TEST_F (ManagerWindow, IsBuiltHiddenResizableAndCentred)
+TEST_F (PresetManagerInItsWindow, IsBuiltHiddenResizableAndCentred)
 {
     PresetManagerWindow window (*processor);
     EXPECT_EQ (window.getName(), "Preset Manager");
@@ -71,7 +70,30 @@ TEST_F (ManagerWindow, IsBuiltHiddenResizableAndCentred)
     EXPECT_EQ (window.content->tree.getHeight(), 500 - 12 - 24 - 5 - 15 - 2 - 26 - 5 - 24 - 5);
 }
 
-TEST_F (ManagerWindow, ClosingHidesAndEveryShowingRebuilds)
+TEST_F (PresetManagerInItsWindow, EachLaterWindowOpensWhereTheEarlierOnesStaySeen)
+{
+    // Every instance's window has the same size and title; none opens within
+    // 32 pixels of another's top left corner, and all stay on the screen.
+    std::vector<std::unique_ptr<PresetManagerWindow>> windows;
+    for (int i = 0; i < 4; ++i)
+        windows.push_back (std::make_unique<PresetManagerWindow> (*processor));
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (windows[0]->getBounds().getCentre().getDistanceFrom (screen.getCentre()), 1) << "the first is centred";
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        const auto a = windows[i]->getBounds();
+        EXPECT_TRUE (screen.contains (a)) << a.toString();
+        for (size_t j = 0; j < i; ++j)
+        {
+            const auto b = windows[j]->getBounds();
+            EXPECT_TRUE (std::abs (a.getX() - b.getX()) >= 32 || std::abs (a.getY() - b.getY()) >= 32)
+                << i << " " << a.toString() << " and " << j << " " << b.toString();
+        }
+    }
+}
+
+TEST_F (PresetManagerInItsWindow, ClosingHidesAndEveryShowingRebuilds)
 {
     PresetManagerWindow window (*processor);
     int changes = 0;
@@ -104,7 +126,7 @@ TEST_F (ManagerWindow, ClosingHidesAndEveryShowingRebuilds)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (ManagerWindow, ThePresetBarMakesOneWindowAndShowsItOnEveryPress)
+TEST_F (PresetManagerInItsWindow, ThePresetBarMakesOneWindowAndShowsItOnEveryPress)
 {
     {
         orv::PresetBar bar (*processor);
@@ -129,7 +151,7 @@ TEST_F (ManagerWindow, ThePresetBarMakesOneWindowAndShowsItOnEveryPress)
     EXPECT_TRUE (openWindows().isEmpty());               // the window goes with the bar
 }
 
-TEST_F (ManagerWindow, ErrorsShowInAWarningBoxAndEmptyTextShowsNothing)
+TEST_F (PresetManagerInItsWindow, ErrorsShowInAWarningBoxAndEmptyTextShowsNothing)
 {
     const auto alerts = []
     {

@@ -35,20 +35,20 @@ namespace
         return result;
     }
 
-    struct PresetMenuTest : ::testing::Test
+    struct PresetBarMenu : ::testing::Test
     {
         PresetTestBanks folders;
 
         void SetUp() override
         {
-            PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                        { { "Init", {} }, { "Keys/Soft", {} }, { "Keys/Hard", { { "ls_gain", "2" } } } });
-            PresetTestBanks::writeBank (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets", {});
+            bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                      { { "Init", {} }, { "Keys/Soft", {} }, { "Keys/Hard", { { "ls_gain", "2" } } } });
+            bankfiles::writeBankFile (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets", {});
         }
     };
 }
 
-TEST_F (PresetMenuTest, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTicked)
+TEST_F (PresetBarMenu, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTicked)
 {
     OrviProcessor p;
     ASSERT_TRUE (p.loadPreset (0, 2));
@@ -96,10 +96,10 @@ TEST_F (PresetMenuTest, OneSubMenuPerBankWithFoldersFirstAndTheCurrentPresetTick
     EXPECT_EQ (built.items[2], std::make_pair (0, 2));
 }
 
-TEST (PresetMenu, FoldersSortByBytesAndOddNamesKeepTheirParts)
+TEST (PresetBarMenuOrder, FoldersSortByBytesAndOddNamesKeepTheirParts)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("Order.orv"), "Order",
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Order.orv"), "Order",
         { { "beta/x", {} }, { "alpha/y", {} }, { "Alpha/z", {} }, { "A//B", {} }, { "", {} } });
 
     OrviProcessor p;
@@ -124,7 +124,7 @@ TEST (PresetMenu, FoldersSortByBytesAndOddNamesKeepTheirParts)
     EXPECT_EQ (order[3].children[0].id, 1);
 }
 
-TEST_F (PresetMenuTest, ResultLoadsTheRecordedPairBrowsesOrDoesNothing)
+TEST_F (PresetBarMenu, ResultLoadsTheRecordedPairBrowsesOrDoesNothing)
 {
     OrviProcessor p;
     const auto built = orv::buildPresetMenu (p);

@@ -3,9 +3,10 @@
 #include "PresetManagerFixture.h"
 #include "unit/BankEditingFixture.h"
 #include "unit/RecordingDialogs.h"
+#include "support/XvfbTestEnvironment.h"
 
-using banktest::readDiskBank;
-using banktest::fileBytes;
+using bankfiles::readDiskBank;
+using bankfiles::fileBytes;
 
 namespace
 {
@@ -37,7 +38,7 @@ struct Names
 //   Factory: Init, Mastering/Air
 //   Mine:    Lead, Pads/Warm, Pads/Soft/Glass, Pads/Bass   folders Pads, Pads/Soft, Keys, PadsX
 //   Other:   Lead, Bass                                   folder Sub
-struct RenameDrag : PresetManagerTest
+struct PresetManagerRenameDrag : PresetManagerTest
 {
     void SetUp() override { reopen(); }
 
@@ -46,7 +47,7 @@ struct RenameDrag : PresetManagerTest
     {
         manager.reset();
         processor.reset();
-        PresetTestBanks::writeBank (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (factoryFile(), "Factory", { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }),
                        names ({ "Pads", "Pads/Soft", "Keys", "PadsX" }));
         writeUserBank ("Other.orv", "Other", names ({ "Lead", "Bass" }), names ({ "Sub" }));
@@ -61,17 +62,19 @@ struct RenameDrag : PresetManagerTest
 
     juce::StringArray presetsOnDisk (const juce::File& file) { return readDiskBank (file).presetNames; }
 
+    // What dragging the row hands over.
     juce::var presetDescription (const juce::String& bank, const juce::String& name)
     {
-        const auto b = bankIndex (bank);
-        const auto p = banks().findPreset (b, name);
-        EXPECT_GE (p, 0) << name;
-        return makePresetDragDescription (b, p);
+        auto* row = itemNamed (bank, Kind::preset, name);
+        EXPECT_NE (row, nullptr) << name;
+        return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
 
     juce::var folderDescription (const juce::String& bank, const juce::String& path)
     {
-        return makeFolderDragDescription (bankIndex (bank), path);
+        auto* row = itemNamed (bank, Kind::folder, path);
+        EXPECT_NE (row, nullptr) << path;
+        return row != nullptr ? row->getDragSourceDescription() : juce::var();
     }
 
     void setCurrent (Names names) { processor->setCurrentPresetByName (names.bank, names.preset); }
@@ -100,10 +103,11 @@ struct RenameDrag : PresetManagerTest
 } // namespace
 
 //==============================================================================
-TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
+TEST (PresetManagerDragDescriptions, MadeInOrderAndReadBack)
 {
-    const auto folder = makeFolderDragDescription (3, "Pads/Soft");
-    const auto preset = makePresetDragDescription (2, 7);
+    const juce::File bankFile ("/banks/Mine.orv");
+    const auto folder = makeFolderDragDescription (3, "Pads/Soft", bankFile);
+    const auto preset = makePresetDragDescription (2, 7, bankFile, 42, "Pads/Warm");
 
     const auto propertyNames = [] (const juce::var& v)
     {
@@ -112,8 +116,8 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
             result.add (p.name.toString());
         return result;
     };
-    EXPECT_EQ (propertyNames (folder), names ({ "type", "bank", "path" }));
-    EXPECT_EQ (propertyNames (preset), names ({ "type", "bank", "preset" }));
+    EXPECT_EQ (propertyNames (folder), names ({ "type", "bank", "path", "file" }));
+    EXPECT_EQ (propertyNames (preset), names ({ "type", "bank", "preset", "file", "id", "name" }));
     EXPECT_TRUE (folder["bank"].isInt());
     EXPECT_TRUE (preset["preset"].isInt());
 
@@ -122,15 +126,19 @@ TEST (PresetDragDescriptions, MadeInOrderAndReadBack)
     EXPECT_TRUE (info.isFolder);
     EXPECT_EQ (info.bank, 3);
     EXPECT_EQ (info.path, "Pads/Soft");
+    EXPECT_EQ (info.bankFile, bankFile);
 
     info = {};
     ASSERT_TRUE (parseDragInfo (preset, info));
     EXPECT_FALSE (info.isFolder);
     EXPECT_EQ (info.bank, 2);
     EXPECT_EQ (info.preset, 7);
+    EXPECT_EQ (info.bankFile, bankFile);
+    EXPECT_EQ (info.presetId, 42u);
+    EXPECT_EQ (info.name, "Pads/Warm");
 }
 
-TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
+TEST (PresetManagerDragDescriptions, OnlyCompleteDescriptionsParse)
 {
     const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> properties)
     {
@@ -140,20 +148,27 @@ TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
         return juce::var (o);
     };
 
+    const juce::var file ("/banks/Mine.orv");
+    const juce::var id ((juce::int64) 5);
+
     struct Case { const char* what; juce::var description; bool parses; };
     const Case cases[] = {
         { "not an object", juce::var ("preset"), false },
         { "void", juce::var(), false },
-        { "no type", object ({ { "bank", 0 }, { "preset", 0 } }), false },
-        { "type in other case", object ({ { "type", "Preset" }, { "bank", 0 }, { "preset", 0 } }), false },
-        { "other type", object ({ { "type", "bank" }, { "bank", 0 } }), false },
-        { "first preset of first bank", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 } }), true },
-        { "preset without index", object ({ { "type", "preset" }, { "bank", 0 } }), false },
-        { "preset of bank -1", object ({ { "type", "preset" }, { "bank", -1 }, { "preset", 0 } }), false },
-        { "folder without path", object ({ { "type", "folder" }, { "bank", 0 } }), false },
-        { "folder with empty path", object ({ { "type", "folder" }, { "bank", 0 }, { "path", "" } }), false },
-        { "folder without bank", object ({ { "type", "folder" }, { "path", "A" } }), false },
-        { "folder", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" } }), true },
+        { "no type", object ({ { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "type in other case", object ({ { "type", "Preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "other type", object ({ { "type", "bank" }, { "bank", 0 }, { "file", file } }), false },
+        { "first preset of first bank", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file }, { "id", id } }), true },
+        { "preset without index", object ({ { "type", "preset" }, { "bank", 0 }, { "file", file }, { "id", id } }), false },
+        { "preset of bank -1", object ({ { "type", "preset" }, { "bank", -1 }, { "preset", 0 }, { "file", file }, { "id", id } }), false },
+        { "preset without its identity", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", file } }), false },
+        { "preset without its bank's file", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "id", id } }), false },
+        { "preset with a relative file", object ({ { "type", "preset" }, { "bank", 0 }, { "preset", 0 }, { "file", "Mine.orv" }, { "id", id } }), false },
+        { "folder without path", object ({ { "type", "folder" }, { "bank", 0 }, { "file", file } }), false },
+        { "folder with empty path", object ({ { "type", "folder" }, { "bank", 0 }, { "path", "" }, { "file", file } }), false },
+        { "folder without bank", object ({ { "type", "folder" }, { "path", "A" }, { "file", file } }), false },
+        { "folder without its bank's file", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" } }), false },
+        { "folder", object ({ { "type", "folder" }, { "bank", 1 }, { "path", "A" }, { "file", file } }), true },
     };
 
     for (const auto& c : cases)
@@ -164,7 +179,7 @@ TEST (PresetDragDescriptions, OnlyCompleteDescriptionsParse)
 }
 
 //==============================================================================
-TEST_F (RenameDrag, DropRule)
+TEST_F (PresetManagerRenameDrag, DropRule)
 {
     struct Case
     {
@@ -202,7 +217,8 @@ TEST_F (RenameDrag, DropRule)
         { "top-level preset onto its bank", lead, "Mine", "", noKeys, false },
         { "preset to another folder", warm, "Mine", "Pads/Soft", noKeys, true },
         { "preset to another bank", lead, "Other", "", noKeys, true },
-        { "read-only source to a user bank", air, "Mine", "Mastering", noKeys, true },
+        { "read-only source to a user bank", air, "Mine", "Keys", noKeys, true },
+        { "into a folder the target bank does not have", lead, "Other", "Pads", noKeys, false },
         { "read-only folder copies", mastering, "Other", "", noKeys, true },
         { "read-only target bank", lead, "Factory", "", noKeys, false },
         { "read-only target folder", lead, "Factory", "Mastering", ctrl, false },
@@ -220,15 +236,14 @@ TEST_F (RenameDrag, DropRule)
     EXPECT_FALSE (manager->isDropAllowed (-1, {}, lead)) << "target bank out of range";
 }
 
-TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
+TEST_F (PresetManagerRenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
 {
     auto* bank = manager->findBankItem (bankIndex ("Mine"));
-    auto* folder = itemNamed ("Mine", 1, "Pads");
-    auto* preset = itemNamed ("Mine", 2, "Pads/Warm");
+    auto* folder = itemNamed ("Mine", Kind::folder, "Pads");
+    auto* preset = itemNamed ("Mine", Kind::preset, "Pads/Warm");
     auto* factoryBank = manager->findBankItem (bankIndex ("Factory"));
     ASSERT_TRUE (bank != nullptr && folder != nullptr && preset != nullptr && factoryBank != nullptr);
 
-    EXPECT_TRUE (bank->getDragSourceDescription().isVoid());
     EXPECT_EQ (juce::JSON::toString (folder->getDragSourceDescription(), true),
                juce::JSON::toString (folderDescription ("Mine", "Pads"), true));
     EXPECT_EQ (juce::JSON::toString (preset->getDragSourceDescription(), true),
@@ -242,11 +257,10 @@ TEST_F (RenameDrag, ItemsHandOutDescriptionsAndAskTheRule)
     EXPECT_TRUE (bank->isInterestedInDragSource (details (preset->getDragSourceDescription())));
     EXPECT_FALSE (bank->isInterestedInDragSource (details (folder->getDragSourceDescription())));
     EXPECT_FALSE (factoryBank->isInterestedInDragSource (details (preset->getDragSourceDescription())));
-    EXPECT_FALSE (preset->isInterestedInDragSource (details (preset->getDragSourceDescription())));
 }
 
 //==============================================================================
-TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
+TEST_F (PresetManagerRenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
 {
     struct Case
     {
@@ -285,6 +299,9 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
         { "folder into a sibling with the current preset", true, { "Mine", "Pads/Soft" }, { "Mine", "Keys" }, noKeys,
           { "Mine", "Pads/Soft/Glass" }, { "Mine", "Keys/Soft/Glass" }, { "Mine", "Keys/Soft" },
           names ({ "Lead", "Pads/Warm", "Keys/Soft/Glass", "Pads/Bass" }), other0 },
+        { "shift onto its own parent duplicates the folder; the current preset stays", true, { "Mine", "Pads/Soft" },
+          { "Mine", "Pads" }, shift, { "Mine", "Pads/Soft/Glass" }, { "Mine", "Pads/Soft/Glass" }, { "Mine", "Pads/Soft 2" },
+          names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass", "Pads/Soft 2/Glass" }), other0 },
         { "ctrl onto its own parent duplicates the folder", true, { "Mine", "Pads" }, { "Mine", "" }, ctrl,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" }, { "Mine", "Pads 2" },
           names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass", "Pads 2/Warm", "Pads 2/Soft/Glass", "Pads 2/Bass" }),
@@ -320,13 +337,13 @@ TEST_F (RenameDrag, DropsMoveOrCopyAndTheCurrentPresetFollows)
 
         auto* item = selected();
         ASSERT_NE (item, nullptr);
-        EXPECT_EQ (item->getKind(), c.folder ? 1 : 2);
+        EXPECT_EQ (item->getKind(), c.folder ? Kind::folder : Kind::preset);
         EXPECT_EQ (item->bankIndex, bankIndex (c.selectedAfter.bank));
         EXPECT_EQ (item->name, juce::String (c.selectedAfter.preset));
     }
 }
 
-TEST_F (RenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
+TEST_F (PresetManagerRenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
 {
     const auto warm = presetDescription ("Mine", "Pads/Warm");
     const auto before = fileBytes (mineFile());
@@ -347,10 +364,10 @@ TEST_F (RenameDrag, TheDropDecidesAgainWithTheKeysHeldWhenItLands)
     EXPECT_EQ (changes, 0);
 }
 
-TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
+TEST_F (PresetManagerRenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 {
     // The tree's insert position is ignored, whatever it is.
-    auto* keys = itemNamed ("Mine", 1, "Keys");
+    auto* keys = itemNamed ("Mine", Kind::folder, "Keys");
     ASSERT_NE (keys, nullptr);
     const ScopedModifiers noModifiers (noKeys);
     keys->itemDropped (juce::DragAndDropTarget::SourceDetails (presetDescription ("Other", "Bass"), &manager->tree, {}), 0);
@@ -364,10 +381,10 @@ TEST_F (RenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
     EXPECT_EQ (changes, 2);
 }
 
-TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
+TEST_F (PresetManagerRenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
     const auto writeError = "warning|Preset Manager|Cannot open for writing: "
-                            + banktest::tempFileFor (otherFile()).getFullPathName();
+                            + bankfiles::tempFileFor (otherFile()).getFullPathName();
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
     const auto otherBefore = fileBytes (otherFile());
@@ -379,7 +396,7 @@ TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     EXPECT_GE (banks().findPreset (bankIndex ("Mine"), "Pads/Warm"), 0);
     expectCurrent ({ "Mine", "Pads/Warm" });          // it never left
     EXPECT_EQ (changes, 1);
-    EXPECT_NE (itemNamed ("Mine", 2, "Pads/Warm"), nullptr);
+    EXPECT_NE (itemNamed ("Mine", Kind::preset, "Pads/Warm"), nullptr);
     EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 
     manager->performDrop (bankIndex ("Other"), "", folderDescription ("Mine", "Pads"));
@@ -389,7 +406,7 @@ TEST_F (RenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
     EXPECT_EQ (takeBoxes(), juce::StringArray (writeError));
 }
 
-TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
+TEST_F (PresetManagerRenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
 {
     const auto mineBefore = fileBytes (mineFile());
     banktest::blockWritesTo (mineFile());
@@ -398,13 +415,13 @@ TEST_F (RenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBothBanks)
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
     EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                               + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                               + bankfiles::tempFileFor (mineFile()).getFullPathName()));
 }
 
 //==============================================================================
-TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
+TEST_F (PresetManagerRenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
 {
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     ASSERT_NE (lead, nullptr);
     manager->beginRename (lead);
 
@@ -429,7 +446,7 @@ TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
 
     // Opening another closes the first without applying it.
     editor->setText ("Changed", false);
-    auto* glass = itemNamed ("Mine", 2, "Pads/Soft/Glass");
+    auto* glass = itemNamed ("Mine", Kind::preset, "Pads/Soft/Glass");
     manager->beginRename (glass);
     EXPECT_EQ (manager->renamingItem, glass);
     EXPECT_EQ (manager->renameEditor->getText(), "Glass");
@@ -438,17 +455,17 @@ TEST_F (RenameDrag, TheEditorOpensOverTheRowWithTheNameSelected)
     EXPECT_EQ (presetsOnDisk (mineFile())[0], "Lead");
 }
 
-TEST_F (RenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
+TEST_F (PresetManagerRenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
 {
     manager->setSize (132, 600);                             // a tree 120 wide
     ASSERT_EQ (manager->tree.getWidth(), 120);
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     manager->beginRename (lead);
     EXPECT_EQ (manager->renameEditor->getBounds(), juce::Rectangle<int> (50, lead->getItemPosition (true).getY(), 90, 20));
 
     manager->setSize (560, 220);
     viewtest::deliverPendingMessages();
-    auto* bass = itemNamed ("Other", 2, "Bass");
+    auto* bass = itemNamed ("Other", Kind::preset, "Bass");
     manager->beginRename (bass);                             // scrolled into view first
     const auto scroll = manager->tree.getViewport()->getViewPositionY();
     EXPECT_GT (scroll, 0);
@@ -457,11 +474,11 @@ TEST_F (RenameDrag, TheEditorKeepsAMinimumWidthAndFollowsTheScroll)
     EXPECT_LE (manager->renameEditor->getBottom(), manager->tree.getHeight());
 }
 
-TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
+TEST_F (PresetManagerRenameDrag, NothingOpensForReadOnlyOrMissingItems)
 {
     manager->beginRename (nullptr);
     EXPECT_EQ (manager->renameEditor, nullptr);
-    for (auto* item : { static_cast<PmItem*> (itemNamed ("Factory", 2, "Init")), itemNamed ("Factory", 1, "Mastering"),
+    for (auto* item : { static_cast<PmItem*> (itemNamed ("Factory", Kind::preset, "Init")), itemNamed ("Factory", Kind::folder, "Mastering"),
                         manager->findBankItem (bankIndex ("Factory")) })
     {
         manager->beginRename (item);
@@ -469,17 +486,16 @@ TEST_F (RenameDrag, NothingOpensForReadOnlyOrMissingItems)
     }
 
     // F2 opens the selected item only.
-    itemNamed ("Factory", 2, "Init")->setSelected (true, true);
+    itemNamed ("Factory", Kind::preset, "Init")->setSelected (true, true);
     EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
     EXPECT_EQ (manager->renameEditor, nullptr);
-    itemNamed ("Mine", 2, "Lead")->setSelected (true, true);
+    itemNamed ("Mine", Kind::preset, "Lead")->setSelected (true, true);
     EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
     EXPECT_NE (manager->renameEditor, nullptr);
 }
 
-TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
+TEST_F (PresetManagerRenameDrag, RenamingPresetsFoldersAndBanks)
 {
-    enum Kind { bank = 0, folder = 1, preset = 2 };
     enum Close { returnKey, escapeKey, focusLost };
     struct Case
     {
@@ -496,30 +512,32 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
 
     const auto mine0 = names ({ "Lead", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" });
     const Case cases[] = {
-        { "a \"/\" typed becomes \"-\" in the same folder", preset, "Pads/Warm", "A/B", returnKey,
+        { "a \"/\" typed becomes \"-\" in the same folder", Kind::preset, "Pads/Warm", "A/B", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/A-B" },
           names ({ "Lead", "Pads/A-B", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "a taken name becomes the first free one", preset, "Pads/Warm", "Bass", returnKey,
+        { "a taken name becomes the first free one", Kind::preset, "Pads/Warm", "Bass", returnKey,
           { "Other", "Bass" }, { "Other", "Bass" },
           names ({ "Lead", "Pads/Bass 2", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "white space trimmed; a click elsewhere commits", preset, "Lead", "  Solo ", focusLost,
+        { "white space trimmed; a click elsewhere commits", Kind::preset, "Lead", "  Solo ", focusLost,
           { "Mine", "Lead" }, { "Mine", "Solo" },
           names ({ "Solo", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }), "Mine", true },
-        { "Escape discards", preset, "Lead", "Solo", escapeKey,
+        { "Escape discards", Kind::preset, "Lead", "Solo", escapeKey,
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
-        { "empty text changes nothing", preset, "Lead", "   ", returnKey,
+        { "empty text changes nothing", Kind::preset, "Lead", "   ", returnKey,
           { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
-        { "the same name changes nothing", preset, "Pads/Warm", "Warm", returnKey,
+        { "the same name changes nothing", Kind::preset, "Pads/Warm", "Warm", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" }, mine0, "Mine", false },
-        { "a folder rename moves the current preset", folder, "Pads", "Synths", returnKey,
+        { "a bank's own name changes nothing", Kind::bank, "Mine", " Mine ", returnKey,
+          { "Mine", "Lead" }, { "Mine", "Lead" }, mine0, "Mine", false },
+        { "a folder rename moves the current preset", Kind::folder, "Pads", "Synths", returnKey,
           { "Mine", "Pads/Soft/Glass" }, { "Mine", "Synths/Soft/Glass" },
           names ({ "Lead", "Synths/Warm", "Synths/Soft/Glass", "Synths/Bass" }), "Mine", true },
-        { "a sub-folder keeps its parent; a taken path is made unique", folder, "Pads/Soft", "Warm", returnKey,
+        { "a sub-folder keeps its parent; a taken path is made unique", Kind::folder, "Pads/Soft", "Warm", returnKey,
           { "Mine", "Pads/Warm" }, { "Mine", "Pads/Warm" },
           names ({ "Lead", "Pads/Warm", "Pads/Warm 2/Glass", "Pads/Bass" }), "Mine", true },
-        { "a bank renamed to a taken name; the current preset follows", bank, "Mine", "Other", returnKey,
+        { "a bank renamed to a taken name; the current preset follows", Kind::bank, "Mine", "Other", returnKey,
           { "Mine", "Pads/Bass" }, { "Other 2", "Pads/Bass" }, mine0, "Other 2", true },
-        { "another bank's current preset stays", bank, "Mine", "Mine Too", returnKey,
+        { "another bank's current preset stays", Kind::bank, "Mine", "Mine Too", returnKey,
           { "Other", "Lead" }, { "Other", "Lead" }, mine0, "Mine Too", true },
     };
 
@@ -530,7 +548,7 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
         setCurrent (c.currentBefore);
         const auto before = fileBytes (mineFile());
 
-        auto* item = c.kind == bank ? manager->findBankItem (bankIndex (c.item)) : itemNamed ("Mine", c.kind, c.item);
+        auto* item = c.kind == Kind::bank ? manager->findBankItem (bankIndex (c.item)) : itemNamed ("Mine", c.kind, c.item);
         ASSERT_NE (item, nullptr);
         manager->beginRename (item);
         ASSERT_NE (manager->renameEditor, nullptr);
@@ -557,25 +575,63 @@ TEST_F (RenameDrag, RenamingPresetsFoldersAndBanks)
     }
 }
 
-TEST_F (RenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
+TEST_F (PresetManagerRenameDrag, ARenameOpenedWhileASlowClickIsArmedKeepsWhatIsTyped)
 {
-    manager->beginRename (itemNamed ("Mine", 2, "Pads/Warm"));
+    enum Opened { byF2, byMenu };
+    for (const auto opened : { byF2, byMenu })
+    {
+        SCOPED_TRACE (opened == byF2 ? "F2" : "menu");
+        reopen();
+        auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
+        ASSERT_NE (lead, nullptr);
+        lead->setSelected (true, true);
+        lead->handleClick (viewtest::mouseEvent (manager->tree, {}, viewtest::leftButton), 5000);
+        lead->handleClick (viewtest::mouseEvent (manager->tree, {}, viewtest::leftButton), 6000);
+        ASSERT_EQ (manager->pendingRenameItem, lead);   // the slow second click is armed
+
+        if (opened == byF2)
+        {
+            EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+        }
+        else
+        {
+            manager->showItemMenu (*lead);
+            dialogs.chooseMenuItem (2);
+        }
+        ASSERT_NE (manager->renameEditor, nullptr);
+        manager->renameEditor->setText ("Typed", true);
+
+        // The slow click's timer, had it outlived the opening, fires now.
+        if (manager->isTimerRunning())
+            manager->timerCallback();
+        ASSERT_NE (manager->renameEditor, nullptr);
+        EXPECT_EQ (manager->renameEditor->getText(), "Typed");
+
+        manager->renameEditor->onReturnKey();
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (presetsOnDisk (mineFile()), names ({ "Typed", "Pads/Warm", "Pads/Soft/Glass", "Pads/Bass" }));
+    }
+}
+
+TEST_F (PresetManagerRenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
+{
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Pads/Warm"));
     manager->renameEditor->setText ("Cold", false);
     manager->finishRename (true);
     ASSERT_NE (selected(), nullptr);
     EXPECT_EQ (selected()->name, "Pads/Cold");
 
-    manager->beginRename (itemNamed ("Mine", 1, "Pads/Soft"));
+    manager->beginRename (itemNamed ("Mine", Kind::folder, "Pads/Soft"));
     manager->renameEditor->setText ("Hard", false);
     manager->finishRename (true);
     ASSERT_NE (selected(), nullptr);
-    EXPECT_EQ (selected()->getKind(), 1);
+    EXPECT_EQ (selected()->getKind(), Kind::folder);
     EXPECT_EQ (selected()->name, "Pads/Hard");
 }
 
-TEST_F (RenameDrag, SeveralPostedClosesApplyOnce)
+TEST_F (PresetManagerRenameDrag, SeveralPostedClosesApplyOnce)
 {
-    manager->beginRename (itemNamed ("Mine", 2, "Lead"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Lead"));
     auto& editor = *manager->renameEditor;
     editor.setText ("Solo", false);
     editor.onReturnKey();
@@ -585,11 +641,11 @@ TEST_F (RenameDrag, SeveralPostedClosesApplyOnce)
     EXPECT_EQ (changes, 1);
 
     // A rebuild and the destruction close an open editor without applying it.
-    manager->beginRename (itemNamed ("Mine", 2, "Solo"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Solo"));
     manager->renameEditor->setText ("Gone", false);
     manager->rebuildTree();
     EXPECT_EQ (manager->renameEditor, nullptr);
-    manager->beginRename (itemNamed ("Mine", 2, "Solo"));
+    manager->beginRename (itemNamed ("Mine", Kind::preset, "Solo"));
     manager->renameEditor->setText ("Gone", false);
     manager->renameEditor->onReturnKey();                   // posted, then the component goes
     manager.reset();
@@ -597,32 +653,32 @@ TEST_F (RenameDrag, SeveralPostedClosesApplyOnce)
     EXPECT_EQ (presetsOnDisk (mineFile())[0], "Solo");
 }
 
-TEST_F (RenameDrag, AFailedRenameKeepsTheFile)
+TEST_F (PresetManagerRenameDrag, AFailedRenameKeepsTheFile)
 {
     const auto before = fileBytes (mineFile());
     banktest::blockWritesTo (mineFile());
 
-    struct Case { const char* what; int kind; const char* item; };
-    const Case cases[] = { { "preset", 2, "Lead" }, { "folder", 1, "Pads" }, { "bank", 0, "Mine" } };
+    struct Case { const char* what; Kind kind; const char* item; };
+    const Case cases[] = { { "preset", Kind::preset, "Lead" }, { "folder", Kind::folder, "Pads" }, { "bank", Kind::bank, "Mine" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto* item = c.kind == 0 ? manager->findBankItem (bankIndex ("Mine")) : itemNamed ("Mine", c.kind, c.item);
+        auto* item = c.kind == Kind::bank ? manager->findBankItem (bankIndex ("Mine")) : itemNamed ("Mine", c.kind, c.item);
         ASSERT_NE (item, nullptr);
         manager->beginRename (item);
         manager->renameEditor->setText ("Renamed", false);
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
         EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                                   + banktest::tempFileFor (mineFile()).getFullPathName()));
+                                                   + bankfiles::tempFileFor (mineFile()).getFullPathName()));
     }
     EXPECT_EQ (changes, 3);
 }
 
 //==============================================================================
-TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag)
+TEST_F (PresetManagerRenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag)
 {
-    auto* lead = itemNamed ("Mine", 2, "Lead");
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
     lead->setSelected (true, true);
     manager->pendingRenameItem = lead;
     manager->startTimer (350);
@@ -632,7 +688,7 @@ TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag
     EXPECT_EQ (manager->renamingItem, lead);
 
     manager->finishRename (false);
-    auto* bass = itemNamed ("Mine", 2, "Pads/Bass");
+    auto* bass = itemNamed ("Mine", Kind::preset, "Pads/Bass");
     manager->pendingRenameItem = bass;                   // armed, but no longer selected
     manager->timerCallback();
     EXPECT_EQ (manager->renameEditor, nullptr);
@@ -647,4 +703,65 @@ TEST_F (RenameDrag, TheSlowClickTimerOpensTheEditorOnlyForASelectedItemAndNoDrag
 
     manager->timerCallback();                            // with nothing armed: nothing
     EXPECT_EQ (manager->renameEditor, nullptr);
+}
+
+//==============================================================================
+namespace
+{
+// The framework's drag and drop needs a window and a pointer.
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerRenameDragOnScreen");
+
+// The manager in a window of a private X server, with the main mouse moved
+// and pressed through the window's peer, as the windowing system does.
+struct PresetManagerRenameDragOnScreen : PresetManagerRenameDrag
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (privateXServerRuns());
+        PresetManagerRenameDrag::SetUp();
+        manager->addToDesktop (0);
+        manager->setVisible (true);
+    }
+
+    void mouseAt (juce::Point<int> inTree, juce::ModifierKeys buttons)
+    {
+        manager->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                              manager->getLocalPoint (&manager->tree, inTree).toFloat(), buttons,
+                                              juce::MouseInputSource::defaultPressure,
+                                              juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+};
+} // namespace
+
+TEST_F (PresetManagerRenameDragOnScreen, TheSlowClickTimerOpensNothingWhileADragIsUnderWay)
+{
+    auto* lead = itemNamed ("Mine", Kind::preset, "Lead");
+    ASSERT_NE (lead, nullptr);
+    const auto before = fileBytes (mineFile());
+    const auto row = lead->getItemPosition (true).withHeight (lead->getItemHeight()).getCentre();
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+
+    mouseAt (row, viewtest::leftButton);                          // picks Lead up ...
+    mouseAt (row + juce::Point<int> (0, 30), viewtest::leftButton);   // ... and drags it
+    ASSERT_TRUE (manager->isDragAndDropActive());
+    ASSERT_TRUE (lead->isSelected());
+
+    // Armed while the drag goes on, the timer still opens nothing.
+    manager->pendingRenameItem = lead;
+    manager->timerCallback();
+    EXPECT_EQ (manager->renameEditor, nullptr);
+    EXPECT_EQ (manager->pendingRenameItem, nullptr);
+
+    mouseAt (row, {});                                            // dropped where it was: nothing moves
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (fileBytes (mineFile()), before);
+
+    // The drag's picture fades out in a window of its own, which must go
+    // before the windowing system does.
+    for (int i = 0; i < 500 && desktop.getNumComponents() > windowsBefore; ++i)
+    {
+        juce::Thread::sleep (10);
+        viewtest::deliverPendingMessages();
+    }
 }

@@ -1,7 +1,8 @@
 // The preset selector inside the product editor, rendered: a long preset
 // name scrolls inside its box. The picture is kept in build/test-artefacts.
 #include "PresetTestBanks.h"
-#include "ScopedModuleFile.h"
+#include "support/ScopedEnvironment.h"
+#include "ViewTestSupport.h"
 #include "editor/OrviEditor.h"
 #include "editor/SampleBrowserWidget.h"
 #include "engine/OrviProcessor.h"
@@ -23,10 +24,10 @@ namespace
     }
 }
 
-TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
+TEST (EditorPresetSelector, LongPresetNameScrollsInsideTheBox)
 {
     PresetTestBanks folders;
-    PresetTestBanks::writeBank (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets",
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("My_Presets.orv"), "My Presets",
         { { "Vocals/Lead/Warm and breathy vintage lead vocal with a little air", { { "b2_gain", "2" } } } });
 
     OrviProcessor processor;
@@ -65,16 +66,7 @@ TEST (PresetSelectorEditor, LongPresetNameScrollsInsideTheBox)
         // The plain "P" button in its resting colour.
         EXPECT_EQ (shot.getPixelAt (656 + 256 + 3, 12 + 3).getARGB(), 0xff1e3048u);
 
-        const auto artefacts = juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", {});
-        if (artefacts.isNotEmpty())
-        {
-            const auto file = juce::File (artefacts).getChildFile ("editor-preset-scrolling.png");
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-        }
+        viewtest::writeSnapshot (shot, "editor-preset-scrolling");
     }
 
     EXPECT_EQ (orv::skinUserCount, 0);

@@ -3,6 +3,7 @@
 // and what a rebuild keeps.
 #include "PresetManagerFixture.h"
 #include "RecordingDialogs.h"
+#include <clocale>
 
 using viewtest::mouseEvent;
 using viewtest::leftButton;
@@ -10,12 +11,12 @@ using viewtest::rightButton;
 
 namespace
 {
-struct FilteredTree : PresetManagerTest
+struct PresetManagerFilteredTree : PresetManagerTest
 {
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
-                                    { { "Init", {} }, { "Mastering/Air", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory",
+                                  { { "Init", {} }, { "Mastering/Air", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick 01", "Drums/Snare", "Pads/Warm" }),
                        names ({ "Drums", "Empty Kick", "Pads" }));
         writeUserBank ("Kicks.orv", "Kick Collection", names ({ "A", "B/C" }));
@@ -24,7 +25,7 @@ struct FilteredTree : PresetManagerTest
 };
 } // namespace
 
-TEST_F (FilteredTree, SearchTextChoosesBanksFoldersAndPresets)
+TEST_F (PresetManagerFilteredTree, SearchTextChoosesBanksFoldersAndPresets)
 {
     const auto everything = names ({ "Factory", "  Init", "  Mastering/", "    Air",
                                      "Kick Collection", "  A", "  B/", "    C",
@@ -50,7 +51,7 @@ TEST_F (FilteredTree, SearchTextChoosesBanksFoldersAndPresets)
     }
 }
 
-TEST_F (FilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
+TEST_F (PresetManagerFilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
 {
     search ("init");
     ASSERT_EQ (manager->tree.getNumRowsInTree(), 2);
@@ -94,37 +95,93 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
     EXPECT_EQ (manager->pathEditor.getText(), "A//B");
 }
 
+// Each kind of row: what it shows and the unique name by which a rebuild
+// finds it again.
+TEST_F (PresetManagerFilteredTree, RowsOfEachKind)
+{
+    const auto mine = juce::String (bankIndex ("Mine"));
+    struct Case { Kind kind; const char* name; const char* shown; juce::String uniqueName; };
+    const Case cases[] = {
+        { Kind::bank, "Mine", "Mine", "bank_" + mine + "_Mine" },
+        { Kind::folder, "Drums", "Drums", "folder_" + mine + "_Drums" },
+        { Kind::preset, "Drums/Kick 01", "Kick 01", "preset_" + mine + "_Drums/Kick 01" },
+    };
+    for (const auto& c : cases)
+    {
+        auto* row = itemNamed ("Mine", c.kind, c.name);
+        ASSERT_NE (row, nullptr) << c.name;
+        EXPECT_EQ (row->getName(), c.shown);
+        EXPECT_EQ (row->getUniqueName(), c.uniqueName);
+    }
+}
+
 TEST (PresetManagerPaths, ParentAndLeaf)
 {
-    struct Case { const char* path; const char* parent; const char* leaf; };
+    struct Case { const char* path; const char* parent; const char* leaf; const char* prefix; };
     const Case cases[] = {
-        { "Keys/Soft/Warm", "Keys/Soft", "Warm" },
-        { "Warm", "", "Warm" },
-        { "", "", "" },
-        { "/Lead", "", "Lead" },
-        { "Pads/", "Pads", "" },
+        { "Keys/Soft/Warm", "Keys/Soft", "Warm", "Keys/Soft/" },
+        { "Warm", "", "Warm", "" },
+        { "", "", "", "" },
+        { "/Lead", "", "Lead", "/" },
+        { "Pads/", "Pads", "", "Pads/" },
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ (parentPathOf (c.path), c.parent) << c.path;
         EXPECT_EQ (leafNameOf (c.path), c.leaf) << c.path;
+        EXPECT_EQ (parentPrefixOf (c.path), c.prefix) << c.path;
+        EXPECT_EQ (joinPath (c.parent, c.leaf), c.parent[0] == 0 ? c.leaf : c.path) << c.path;
     }
+}
+
+TEST (PresetManagerPaths, InsideAFolderAndMovedToAnother)
+{
+    struct Case { const char* name; const char* folder; const char* movedToKeys; };   // null: not inside
+    const Case cases[] = {
+        { "Pads/A", "Pads", "Keys/A" },
+        { "Pads/Soft/B", "Pads", "Keys/Soft/B" },
+        { "Pads", "Pads", nullptr },
+        { "PadsX/c", "Pads", nullptr },
+        { "Pad", "Pads", nullptr },
+        { "pads/A", "Pads", nullptr },
+        { "/Lead", "", "Keys/Lead" },
+        { "Lead", "", nullptr },
+        { "P\xc3\xa4" "ds/\xc3\xa9/A", "P\xc3\xa4" "ds", "Keys/\xc3\xa9/A" },   // lengths in characters, not bytes
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name), folder = juce::String::fromUTF8 (c.folder);
+        EXPECT_EQ (isInsideFolder (name, folder), c.movedToKeys != nullptr) << c.name << " in " << c.folder;
+        if (c.movedToKeys != nullptr)
+        {
+            EXPECT_EQ (movedToFolder (name, folder, "Keys"), juce::String::fromUTF8 (c.movedToKeys)) << c.name;
+        }
+    }
+}
+
+TEST (PresetManagerPaths, TypedPathsAreMadeTidy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Leads / / Bright", "Leads/Bright" }, { " Pads/ ", "Pads" }, { "/ /", "" }, { "A//B", "A/B" }, { "Init", "Init" },
+    };
+    for (const auto& [typed, tidy] : cases)
+        EXPECT_EQ (normalisePresetPath (typed), tidy) << typed;
 }
 
 //==============================================================================
 namespace
 {
-struct ClickedTree : PresetManagerTest
+struct PresetManagerClickedTree : PresetManagerTest
 {
     RecordingDialogs dialogs;   // a right click opens the item's menu there
 
     void SetUp() override
     {
-        PresetTestBanks::writeBank (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
+        bankfiles::writeBankFile (folders.factoryFolder().getChildFile ("Factory.orv"), "Factory", { { "Init", {} } });
         writeUserBank ("Mine.orv", "Mine", names ({ "Drums/Kick", "Lead" }));
         open();
-        user = itemNamed ("Mine", 2, "Lead");
-        factory = itemNamed ("Factory", 2, "Init");
+        user = itemNamed ("Mine", Kind::preset, "Lead");
+        factory = itemNamed ("Factory", Kind::preset, "Init");
         ASSERT_NE (user, nullptr);
         ASSERT_NE (factory, nullptr);
     }
@@ -139,7 +196,8 @@ struct ClickedTree : PresetManagerTest
 
     bool armed (PmItem* item) const
     {
-        return manager->pendingRenameItem == item && manager->isTimerRunning() && manager->getTimerInterval() == 350;
+        return manager->pendingRenameItem == item && manager->isTimerRunning()
+               && manager->getTimerInterval() == PresetManagerComponent::getSlowClickRenameDelay();
     }
 
     bool idle() const { return manager->pendingRenameItem == nullptr && ! manager->isTimerRunning(); }
@@ -149,7 +207,7 @@ struct ClickedTree : PresetManagerTest
 };
 } // namespace
 
-TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
+TEST_F (PresetManagerClickedTree, ASlowSecondClickArmsTheRenameTimer)
 {
     struct Case { juce::uint32 first, gap; bool arms; };
     const Case cases[] = {
@@ -164,7 +222,7 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
     for (const auto& c : cases)
     {
         manager->rebuildTree();
-        auto* item = itemNamed ("Mine", 2, "Lead");
+        auto* item = itemNamed ("Mine", Kind::preset, "Lead");
         ASSERT_TRUE (idle());
         clickTwice (*item, c.first, c.gap);
         EXPECT_EQ (armed (item), c.arms) << c.first << " + " << c.gap;
@@ -178,8 +236,8 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
 
     // The rebuilds above replaced the items the fixture found.
     manager->rebuildTree();
-    user = itemNamed ("Mine", 2, "Lead");
-    factory = itemNamed ("Factory", 2, "Init");
+    user = itemNamed ("Mine", Kind::preset, "Lead");
+    factory = itemNamed ("Factory", Kind::preset, "Init");
     ASSERT_TRUE (user != nullptr && factory != nullptr);
 
     clickTwice (*factory, 5000, 1000);                  // a read-only bank never arms
@@ -192,7 +250,21 @@ TEST_F (ClickedTree, ASlowSecondClickArmsTheRenameTimer)
     EXPECT_EQ (manager->lastClickedItem, factory);
 }
 
-TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
+TEST (PresetManagerSlowClick, TheRenameWaitsUntilTheClickCanNoLongerBeADoubleClick)
+{
+    // A press within the double-click time makes a double click, which loads:
+    // the rename must not open before that time is over, whatever it is set to.
+    const int frameworkDefault = juce::MouseEvent::getDoubleClickTimeout();
+    for (const int doubleClickTime : { frameworkDefault, 100, 700 })
+    {
+        juce::MouseEvent::setDoubleClickTimeout (doubleClickTime);
+        EXPECT_GT (PresetManagerComponent::getSlowClickRenameDelay(), doubleClickTime);
+        EXPECT_GE (PresetManagerComponent::getSlowClickRenameDelay(), 350);
+    }
+    juce::MouseEvent::setDoubleClickTimeout (frameworkDefault);
+}
+
+TEST_F (PresetManagerClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
 {
     auto& c = manager->tree;
     const juce::ModifierKeys withShift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -229,7 +301,7 @@ TEST_F (ClickedTree, ModifiersRightAndDoubleClicksClearTheClickState)
     EXPECT_EQ (manager->lastClickedItem, nullptr);
 }
 
-TEST_F (ClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
+TEST_F (PresetManagerClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
 {
     int changes = 0;
     manager->onChange = [&] { ++changes; };
@@ -249,7 +321,7 @@ TEST_F (ClickedTree, DoubleClicksLoadPresetsAndOpenOrCloseTheRest)
     EXPECT_EQ (changes, 1);
 }
 
-TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
+TEST_F (PresetManagerClickedTree, LoadButtonLoadsOnlyASelectedPreset)
 {
     auto* folder = manager->selectFolder (bankIndex ("Mine"), "Drums");
     ASSERT_NE (folder, nullptr);
@@ -263,7 +335,7 @@ TEST_F (ClickedTree, LoadButtonLoadsOnlyASelectedPreset)
     EXPECT_EQ (manager->pathEditor.getText(), "Drums/Kick") << "a load shows the loaded preset's path";
 }
 
-TEST_F (ClickedTree, SelectionHelpersAndThePathField)
+TEST_F (PresetManagerClickedTree, SelectionHelpersAndThePathField)
 {
     const auto mine = bankIndex ("Mine");
     manager->pathEditor.setText ("typed", false);
@@ -294,7 +366,7 @@ TEST_F (ClickedTree, SelectionHelpersAndThePathField)
     EXPECT_EQ (manager->pathEditor.getText(), "");
 }
 
-TEST_F (ClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset)
+TEST_F (PresetManagerClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset)
 {
     EXPECT_FALSE (manager->getCurrentNames().valid);
 
@@ -326,13 +398,14 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     open();
 
     const auto b = bankIndex ("Many");
-    itemNamed ("Many", 1, "Short")->setOpen (false);
+    itemNamed ("Many", Kind::folder, "Short")->setOpen (false);
     ASSERT_NE (manager->selectPreset (b, "Long/40"), nullptr);
     manager->tree.getViewport()->setViewPosition (0, 300);
+    viewtest::deliverPendingMessages();                  // the tree has done all it had queued
     const auto rowsBefore = rows();
 
-    manager->rebuildTree();                              // every item is new
-    viewtest::deliverPendingMessages();                  // the tree scrolls in its deferred layout
+    manager->rebuildTree();
+    viewtest::deliverPendingMessages();                  // nothing the tree queues undoes the restore
     EXPECT_EQ (rows(), rowsBefore);                      // "Short" is still closed
     ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
     EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "Long/40");
@@ -343,6 +416,185 @@ TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
     search ("Long");
     EXPECT_EQ (rows().size(), 62);
     search ("");
-    EXPECT_TRUE (itemNamed ("Many", 1, "Short")->isOpen());
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "Short")->isOpen());
     EXPECT_EQ (rows().size(), 64);
+}
+
+namespace
+{
+// One bank of two folders, 30 and 60 presets, with the first closed, a
+// preset of the second selected and the view scrolled down to it.
+struct PresetManagerScrolledTree : PresetManagerTest
+{
+    void SetUp() override
+    {
+        juce::StringArray many;
+        for (int i = 0; i < 30; ++i)
+            many.add ("First/" + juce::String (i).paddedLeft ('0', 2));
+        for (int i = 0; i < 60; ++i)
+            many.add ("Second/" + juce::String (i).paddedLeft ('0', 2));
+        writeUserBank ("Many.orv", "Many", many);
+        open();
+
+        itemNamed ("Many", Kind::folder, "First")->setOpen (false);
+        viewtest::deliverPendingMessages();
+        ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "Second/40"), nullptr);
+        manager->tree.getViewport()->setViewPosition (0, 500);
+        viewtest::deliverPendingMessages();
+    }
+
+    juce::Image picture() { return manager->tree.createComponentSnapshot (manager->tree.getLocalBounds()); }
+
+    static int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    }
+
+    // The row components the tree shows, top to bottom.
+    std::vector<juce::Component*> rowComponents()
+    {
+        std::vector<juce::Component*> result;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* component = manager->tree.getItemComponent (manager->tree.getItemOnRow (row)))
+                result.push_back (component);
+        return result;
+    }
+};
+} // namespace
+
+// A rebuild that changes nothing shows the very same picture the moment it
+// returns, before the tree's queued updates run (a repaint queued before them
+// would paint whatever they had not done yet), and after them; the rows on
+// screen keep their components.
+TEST_F (PresetManagerScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
+{
+    const auto before = picture();
+    const auto components = rowComponents();
+    ASSERT_FALSE (components.empty());
+
+    manager->rebuildTree();
+    EXPECT_EQ (differingPixels (picture(), before), 0);
+    EXPECT_FALSE (manager->tree.getViewport()->getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (rowComponents(), components);
+
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (differingPixels (picture(), before), 0);
+    EXPECT_EQ (manager->tree.getViewport()->getViewPositionY(), 500);
+}
+
+// Rename, save, drop and duplicate rebuild and then select: the selected row
+// is scrolled to where it is in the rebuilt tree, with the closed folder
+// above it, and stays on screen after the tree's queued updates.
+TEST_F (PresetManagerScrolledTree, SelectingRightAfterARebuildScrollsTheRowIntoView)
+{
+    manager->tree.getViewport()->setViewPosition (0, 0);
+    viewtest::deliverPendingMessages();
+
+    const auto onScreen = [this] (juce::TreeViewItem& item)
+    {
+        const auto y = item.getItemPosition (true).getY();
+        return y >= 0 && y + 20 <= manager->tree.getViewport()->getViewHeight();
+    };
+
+    manager->rebuildTree();
+    auto* item = manager->selectPreset (bankIndex ("Many"), "Second/50");
+    ASSERT_NE (item, nullptr);
+    EXPECT_TRUE (onScreen (*item));
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
+    EXPECT_FALSE (itemNamed ("Many", Kind::folder, "First")->isOpen());
+
+    // A selected preset inside a closed folder is shown: its folder opens.
+    manager->rebuildTree();
+    item = manager->selectPreset (bankIndex ("Many"), "First/20");
+    ASSERT_NE (item, nullptr);
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (itemNamed ("Many", Kind::folder, "First")->isOpen());
+    EXPECT_TRUE (onScreen (*item)) << "row at " << item->getItemPosition (true).getY();
+}
+
+// A folder the user closed stays closed through a rebuild, also when the
+// selected preset is inside it (the selection stays, out of sight).
+TEST_F (PresetManagerScrolledTree, AClosedFolderHoldingTheSelectionStaysClosed)
+{
+    ASSERT_NE (manager->selectPreset (bankIndex ("Many"), "First/05"), nullptr);
+    itemNamed ("Many", Kind::folder, "First")->setOpen (false);
+    viewtest::deliverPendingMessages();
+    const auto shown = rows();
+
+    manager->rebuildTree();
+    viewtest::deliverPendingMessages();
+    EXPECT_EQ (rows(), shown);
+    ASSERT_EQ (manager->tree.getNumSelectedItems(), 1);
+    EXPECT_EQ (dynamic_cast<PmItem*> (manager->tree.getSelectedItem (0))->name, "First/05");
+}
+
+namespace
+{
+// Hosts mostly run in the "C" locale, where the C library folds only A to Z.
+struct CLocale
+{
+    CLocale() : previous (std::setlocale (LC_ALL, nullptr)) { std::setlocale (LC_ALL, "C"); }
+    ~CLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+    std::string previous;
+};
+} // namespace
+
+TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
+{
+    const CLocale locale;
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
+                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
+    open();
+
+    struct Case { const char* filter; std::initializer_list<const char*> shown; };
+    const Case cases[] = {
+        { "émotion", { "Émotion" } },
+        { "ÉMOTION", { "Émotion" } },
+        { "кир", { "Кириллица" } },                   // Cyrillic
+        { "КИРИЛЛ", { "Кириллица" } },
+        { "σίσυφος", { "ΣΊΣΥΦΟΣ" } },                 // Greek, final sigma too
+        { "ｆｕｌｌ", { "ＦＵＬＬ" } },                 // full-width Latin
+        { "\xf0\x90\x90\xa8", { "\xf0\x90\x90\x80 Deseret" } },   // beyond the 16-bit range
+        { "ßig", { "ẞig" } },                        // capital sharp s
+        { "ǆ", { "Ǆemal" } },
+        { "ǅ", { "Ǆemal" } },                        // title case
+        { "ամ", { "Ամառ" } },                        // Armenian
+        { "PLAIN", { "plain" } },
+        { "kir", {} },                               // folding, not transliteration
+    };
+
+    for (const auto& c : cases)
+    {
+        search (juce::String::fromUTF8 (c.filter));
+        auto expected = names ({ "Intl" });
+        for (auto* name : c.shown)
+            expected.add ("  " + juce::String::fromUTF8 (name));
+        if (c.shown.size() == 0)
+            expected.clear();
+        EXPECT_EQ (rows(), expected) << "filter \"" << c.filter << "\"";
+    }
+}
+
+// The search keeps folded copies of the names between keystrokes; a name
+// changed since is searched as it is now.
+TEST_F (PresetManagerTest, SearchSeesNamesChangedSinceTheLastSearch)
+{
+    writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Other" }));
+    open();
+    search (juce::String::fromUTF8 ("ÉMO"));
+    ASSERT_EQ (rows(), names ({ "Intl", "  Émotion" }));
+
+    juce::String error;
+    ASSERT_TRUE (banks().renamePreset (bankIndex ("Intl"), 0, juce::String::fromUTF8 ("Calme"), error)) << error;
+    manager->rebuildTree();
+    EXPECT_TRUE (rows().isEmpty());
+    search ("CALM");
+    EXPECT_EQ (rows(), names ({ "Intl", "  Calme" }));
 }

@@ -18,7 +18,7 @@ struct LatencyListener : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (ProcessorLifecycle, LatencyIsTheWholePartOfTheOversamplersAndReportedOnce)
+TEST (EngineProcessorLifecycle, LatencyIsTheWholePartOfTheOversamplersAndReportedOnce)
 {
     juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     const int expected = (int) reference.getLatencyInSamples();
@@ -38,7 +38,7 @@ TEST (ProcessorLifecycle, LatencyIsTheWholePartOfTheOversamplersAndReportedOnce)
     p.removeListener (&listener);
 }
 
-TEST (ProcessorLifecycle, ReleaseAndPrepareStartAfreshAtAnyRate)
+TEST (EngineProcessorLifecycle, ReleaseAndPrepareStartAfreshAtAnyRate)
 {
     std::mt19937 rng (9);
     OrviProcessor reused;
@@ -63,11 +63,11 @@ TEST (ProcessorLifecycle, ReleaseAndPrepareStartAfreshAtAnyRate)
         juce::AudioBuffer<float> b (a);
         process (reused, a);
         process (fresh, b);
-        EXPECT_TRUE (bitIdentical (a, b)) << fs;
+        EXPECT_TRUE (sameSamples (a, b)) << fs;
     }
 }
 
-TEST (ProcessorLifecycle, ReleaseClearsStatesButKeepsCoefficients)
+TEST (EngineProcessorLifecycle, ReleaseClearsStatesButKeepsCoefficients)
 {
     std::mt19937 rng (11);
     OrviProcessor p;
@@ -88,7 +88,7 @@ TEST (ProcessorLifecycle, ReleaseClearsStatesButKeepsCoefficients)
     EXPECT_EQ (p.bell2.sections[1].coefficients.b0, coeffs.b0);
 }
 
-TEST (ProcessorLifecycle, EditorIsCreated)
+TEST (EngineProcessorLifecycle, EditorIsCreated)
 {
     OrviProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());

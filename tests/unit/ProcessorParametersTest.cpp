@@ -4,7 +4,7 @@
 
 using namespace enginetest;
 
-TEST (ProcessorIdentity, NameTailMidiEditorAndOneUnnamedProgram)
+TEST (EngineProcessorIdentity, NameTailMidiEditorAndOneUnnamedProgram)
 {
     OrviProcessor p;
     EXPECT_EQ (p.getName(), "Orvi");
@@ -23,7 +23,7 @@ TEST (ProcessorIdentity, NameTailMidiEditorAndOneUnnamedProgram)
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
 }
 
-TEST (ProcessorParameters, TableOfIdsNamesRangesAndDefaults)
+TEST (EngineProcessorParameters, TableOfIdsNamesRangesAndDefaults)
 {
     struct Row { const char* id; const char* name; float start, end, interval, skew, def; };
     const Row rows[] = {
@@ -77,7 +77,7 @@ TEST (ProcessorParameters, TableOfIdsNamesRangesAndDefaults)
     EXPECT_EQ (p.bypassValue->load(), 0.0f);
 }
 
-TEST (ProcessorParameters, SkewCentresSitAtTheMiddleOfTheControl)
+TEST (EngineProcessorParameters, SkewCentresSitAtTheMiddleOfTheControl)
 {
     OrviProcessor p;
     struct Case { const char* id; float centre; };
@@ -85,7 +85,7 @@ TEST (ProcessorParameters, SkewCentresSitAtTheMiddleOfTheControl)
         EXPECT_FLOAT_EQ (parameter (p, c.id).convertFrom0to1 (0.5f), c.centre) << c.id;
 }
 
-TEST (ProcessorParameters, SnappingFollowsTheIntervals)
+TEST (EngineProcessorParameters, SnappingFollowsTheIntervals)
 {
     OrviProcessor p;
     struct Case { const char* id; float step; };
@@ -109,7 +109,7 @@ TEST (ProcessorParameters, SnappingFollowsTheIntervals)
     }
 }
 
-TEST (ProcessorLayouts, AcceptsOnlyMatchingMonoOrStereo)
+TEST (EngineProcessorLayouts, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
     struct Case { Set in, out; bool accepted; };

@@ -1,21 +1,15 @@
 // The host state block: format, round trip and the blocks that are refused.
 
 #include "EngineTestHelpers.h"
+#include "support/StateBlocks.h"
+#include "engine/StateText.h"
+#include <functional>
+#include <limits>
 
 using namespace enginetest;
 
 namespace
 {
-juce::MemoryBlock stateBlockFromText (const juce::String& xmlText, int lengthField)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (lengthField);
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 juce::String stateWithLsGain (const juce::String& rootTag, float gain)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + "><PARAM id=\"ls_gain\" value=\""
@@ -25,7 +19,7 @@ juce::String stateWithLsGain (const juce::String& rootTag, float gain)
 const ParameterSet changedValues { 123.0f, 4.5f, 1.7f, 456.7f, -6.3f, 0.33f, 5000.5f, 17.9f, 7.5f, 12345.0f, -18.0f, 2.2f, -3.3f };
 } // namespace
 
-TEST (ProcessorState, BlockHasTheFrameworkLayout)
+TEST (EngineProcessorState, BlockHasTheFrameworkLayout)
 {
     OrviProcessor p;
     juce::MemoryBlock block;
@@ -45,7 +39,7 @@ TEST (ProcessorState, BlockHasTheFrameworkLayout)
     EXPECT_FALSE (text.contains ("preset"));
 }
 
-TEST (ProcessorState, RoundTripRestoresEveryParameter)
+TEST (EngineProcessorState, RoundTripRestoresEveryParameter)
 {
     OrviProcessor source;
     setParameters (source, changedValues);
@@ -65,7 +59,7 @@ TEST (ProcessorState, RoundTripRestoresEveryParameter)
     EXPECT_EQ (again, block);
 }
 
-TEST (ProcessorState, RefusedBlocksChangeNothing)
+TEST (EngineProcessorState, RefusedBlocksChangeNothing)
 {
     juce::MemoryBlock valid = stateBlockFromText (stateWithLsGain ("OrviState", 9.0f), -1);
     static_cast<juce::uint32*> (valid.getData())[1] = (juce::uint32) valid.getSize() - 9;
@@ -129,7 +123,7 @@ TEST (ProcessorState, RefusedBlocksChangeNothing)
     EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f);
 }
 
-TEST (ProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefaults)
+TEST (EngineProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefaults)
 {
     for (const char* tag : { "OrviState", "orvistate", "ORVISTATE" })
     {
@@ -145,7 +139,7 @@ TEST (ProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefau
     }
 }
 
-TEST (ProcessorState, OverlongLengthIsReadToTheEndOfTheData)
+TEST (EngineProcessorState, OverlongLengthIsReadToTheEndOfTheData)
 {
     const auto text = stateWithLsGain ("OrviState", 3.3f);
     auto block = stateBlockFromText (text, 1 << 20);
@@ -154,4 +148,143 @@ TEST (ProcessorState, OverlongLengthIsReadToTheEndOfTheData)
     OrviProcessor p;
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_NEAR (p.parameterValues[1]->load(), 3.3f, 1e-5f);
+}
+
+namespace
+{
+const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+const juce::String lsGainNine ("<PARAM id=\"ls_gain\" value=\"9.0\"/>");
+
+juce::String otherChildren (int count)
+{
+    juce::String children;
+    for (int i = 0; i < count; ++i)
+        children << "<PARAM id=\"other_" << i << "\" value=\"1.0\"/>";
+    return children;
+}
+
+// A state with "ls_gain" at 9 whose root attributes take `size` bytes of text in all.
+juce::String stateOfTextSize (size_t size)
+{
+    const auto frame = declaration + "<OrviState presetName=\"\">" + lsGainNine + "</OrviState>";
+    return declaration + "<OrviState presetName=\"" + juce::String::repeatedString ("n", (int) (size - (size_t) frame.length()))
+           + "\">" + lsGainNine + "</OrviState>";
+}
+} // namespace
+
+// What the plug-in never writes, each with "ls_gain" at 9 so that a block the
+// framework would take changes it: refused whole, before the framework's
+// parser sees it.
+TEST (EngineProcessorState, BlocksOfAnotherShapeAreRefused)
+{
+    const std::pair<const char*, juce::String> cases[] = {
+        { "entity declaration", "<!DOCTYPE OrviState [<!ENTITY nine \"9.0\">]><OrviState><PARAM id=\"ls_gain\" value=\"&nine;\"/></OrviState>" },
+        { "document type", declaration + "<!DOCTYPE OrviState><OrviState>" + lsGainNine + "</OrviState>" },
+        { "comment", declaration + "<OrviState><!-- x -->" + lsGainNine + "</OrviState>" },
+        { "CDATA section", declaration + "<OrviState>" + lsGainNine + "<![CDATA[x]]></OrviState>" },
+        { "reference to an undeclared entity", declaration + "<OrviState presetName=\"&nine;\">" + lsGainNine + "</OrviState>" },
+        { "reference to character 0", declaration + "<OrviState presetName=\"&#0;\">" + lsGainNine + "</OrviState>" },
+        { "reference to a surrogate", declaration + "<OrviState presetName=\"&#xD800;\">" + lsGainNine + "</OrviState>" },
+        { "reference beyond Unicode", declaration + "<OrviState presetName=\"&#x110000;\">" + lsGainNine + "</OrviState>" },
+        { "reference without digits", declaration + "<OrviState presetName=\"&#;\">" + lsGainNine + "</OrviState>" },
+        { "'<' in an attribute", declaration + "<OrviState presetName=\"a<b\">" + lsGainNine + "</OrviState>" },
+        { "attribute twice", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\" value=\"9.0\"/></OrviState>" },
+        { "root attribute twice", declaration + "<OrviState presetName=\"a\" presetName=\"b\">" + lsGainNine + "</OrviState>" },
+        { "child with a child", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"><a/></PARAM></OrviState>" },
+        { "children beyond the parameters", declaration + "<OrviState>" + lsGainNine + otherChildren (orv::maxStateChildren) + "</OrviState>" },
+        { "text between the tags", declaration + "<OrviState>x" + lsGainNine + "</OrviState>" },
+        { "closing tag of another name", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"></param></OrviState>" },
+        { "element after the root", declaration + "<OrviState>" + lsGainNine + "</OrviState><OrviState/>" },
+        { "text beyond the bound", stateOfTextSize (orv::maxStateTextBytes + 1) },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        OrviProcessor p;
+        setParameters (p, changedValues);
+        const auto before = currentParameters (p);
+        restoreWithinTime (p, stateBlockFromText (text), what);
+        EXPECT_EQ (currentParameters (p), before) << what;
+    }
+}
+
+// What XML allows around the shape the plug-in writes is read as ever.
+TEST (EngineProcessorState, BlocksOfTheWrittenShapeAreRestored)
+{
+    const std::pair<const char*, juce::String> cases[] = {
+        { "no declaration", "<OrviState>" + lsGainNine + "</OrviState>" },
+        { "single quotes", declaration + "<OrviState><PARAM id='ls_gain' value='9.0'/></OrviState>" },
+        { "whitespace in and between the tags", "\n<?xml version=\"1.0\"?>\r\n<OrviState >\n\t<PARAM  id = \"ls_gain\"\nvalue=\"9.0\" />\r\n</OrviState >\n " },
+        { "child with an end tag", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"></PARAM></OrviState>" },
+        { "every kind of reference", declaration + "<OrviState presetName=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x1F600;&#10;&#1114111;\">" + lsGainNine + "</OrviState>" },
+        { "a child per parameter", declaration + "<OrviState>" + lsGainNine + otherChildren (orv::maxStateChildren - 1) + "</OrviState>" },
+        { "text at the bound", stateOfTextSize (orv::maxStateTextBytes) },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        OrviProcessor p;
+        setParameters (p, changedValues);
+        const auto block = stateBlockFromText (text);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f) << what;
+    }
+}
+
+// Names are stored as the preset manager and bank files give them, with any
+// character a string can hold: the block saved with them restores them.
+TEST (EngineProcessorState, SavedNamesOfAnyCharactersRestore)
+{
+    const juce::String bank (juce::CharPointer_UTF8 ("B <&> \"quoted\" 'single' \xc3\xa9"));
+    const juce::String preset (juce::CharPointer_UTF8 ("Folder/\t\n\r\x01 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 ]]> --> &amp;"));
+
+    OrviProcessor source;
+    setParameters (source, changedValues);
+    source.setCurrentPresetByName (bank, preset);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    OrviProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.getCurrentBankName(), bank);
+    EXPECT_EQ (restored.getCurrentPresetName(), preset);
+    EXPECT_EQ (currentParameters (restored), currentParameters (source));
+}
+
+// Whatever the parameter tree came to hold, the block saved from it is one
+// the plug-in restores: a project reopened keeps the parameters.
+TEST (EngineProcessorState, SavedBlockAlwaysRestores)
+{
+    struct Case { const char* what; std::function<void (OrviProcessor&)> arrange; };
+    const Case cases[] = {
+        { "a preset name longer than a state holds", [] (OrviProcessor& p)
+            { p.setCurrentPresetByName ("Bank", juce::String::repeatedString ("n", (int) orv::maxStateTextBytes)); } },
+        { "a parameter a host set to NaN", [] (OrviProcessor& p)
+            { parameter (p, "b1_gain").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN()); } },
+        { "a restored state with children of no parameter", [] (OrviProcessor& p)
+            {
+                const auto block = stateBlockFromText (declaration + "<OrviState>" + otherChildren (orv::maxStateChildren) + "</OrviState>");
+                p.setStateInformation (block.getData(), (int) block.getSize());
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrviProcessor source;
+        c.arrange (source);
+        setParameter (source, "ls_gain", 6.0f);
+        // A value that is no number is left out of the block: it restores as the default.
+        auto expected = currentParameters (source);
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (! std::isfinite (expected[i]))
+                expected[i] = defaultParameters()[i];
+
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+
+        OrviProcessor restored;
+        setParameters (restored, changedValues);
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (currentParameters (restored), expected) << c.what;
+    }
 }

@@ -5,7 +5,7 @@
 
 using namespace enginetest;
 
-TEST (AllocationGuard, CountsAllocationsOnThisThread)
+TEST (EngineAllocationGuard, CountsAllocationsOnThisThread)
 {
     // Debug builds make the leak detector's counters on a class's first use,
     // and the C library may grow its list of exit handlers for them: done
@@ -33,7 +33,7 @@ TEST (AllocationGuard, CountsAllocationsOnThisThread)
     EXPECT_EQ (counter.releases(), 3);
 }
 
-TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+TEST (EngineRealtimeSafety, ProcessBlockNeverAllocates)
 {
     enum class Mode { steady, automated, bypassed, mono };
     for (auto mode : { Mode::steady, Mode::automated, Mode::bypassed, Mode::mono })

@@ -2,7 +2,7 @@
 #include "presets/ResourceFile.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/BankFiles.h"
+#include "support/BankFiles.h"
 #include "unit/Unprivileged.h"
 #include <juce_graphics/juce_graphics.h>
 #include <sys/resource.h>
@@ -15,17 +15,9 @@ namespace
 using orvsign::testkeys::firstPrivate;
 using orvsign::testkeys::firstPublic;
 using orvsign::testkeys::secondPublic;
+using bankfiles::bytesOf;
+using bankfiles::randomBytes;
 using bankfiles::tempFileFor;
-
-juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
-
-juce::MemoryBlock randomBytes (size_t size, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::MemoryBlock block (size);
-    random.fillBitsRandomly (block.getData(), size);
-    return block;
-}
 
 ResourceInput input (const juce::String& name, const juce::MemoryBlock& data, int type = 0) { return { name, type, data }; }
 
@@ -132,9 +124,10 @@ TEST (ResourceFileWriter, EmptyListAndLongNames)
 TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
 {
     // The temporary file lies beside the target, also for a name that starts
-    // with "~" (never in a home or the working folder).
+    // with "~" (never in a home or the working folder), and differs from a
+    // target that is itself named *.tmp.
     struct Case { const char* target; const char* temporary; };
-    const Case cases[] { { "My_Presets.orv", "My_Presets" }, { "~.orv", "~" }, { "~root.orv", "~root" } };
+    const Case cases[] { { "My_Presets.orv", "My_Presets" }, { "~.orv", "~" }, { "~root.orv", "~root" }, { "odd.tmp", "odd" } };
 
     for (const auto& c : cases)
     {
@@ -156,18 +149,6 @@ TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
     }
 }
 
-TEST (ResourceFileWriter, TargetNamedTmpIsNotWrittenInPlace)
-{
-    TempFolder dir;
-    const auto target = dir.file ("odd.tmp");
-    juce::String error;
-    ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error)) << error;
-    ResourceFile reader;
-    ASSERT_TRUE (reader.open (target, error));
-    EXPECT_EQ (reader.readEntry ("a", {}), bytesOf ("x"));
-    EXPECT_EQ (dir().getNumberOfChildFiles (juce::File::findFiles), 1);
-}
-
 //==============================================================================
 // Failed writes: the message, and the previous file untouched.
 TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)
@@ -186,30 +167,44 @@ TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)
     });
 }
 
-TEST (ResourceFileWriter, DiskFullKeepsTargetAndRemovesTemporaryFile)
+TEST (ResourceFileWriter, FileSizeLimitKeepsTargetAndRemovesTemporaryFile)
 {
-    TempFolder dir;
-    const auto target = dir.file ("bank.orv");
-    writeBytes (target, bytesOf ("previous"));
+    // A limit of 20000 bytes, met by one large entry in the middle of the
+    // file, or by many small ones only in the last part that the writer's
+    // buffer holds back until the end.
+    struct Case { const char* what; int entries; size_t entrySize; };
+    const Case cases[] { { "one large entry", 1, 200000 }, { "small entries", 14, 1500 } };
 
-    // A file-size limit makes writes fail the way a full disk does.
-    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
-    getrlimit (RLIMIT_FSIZE, &oldLimit);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = 20000;
-    setrlimit (RLIMIT_FSIZE, &limit);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder dir;
+        const auto target = dir.file ("bank.orv");
+        writeBytes (target, bytesOf ("previous"));
 
-    juce::String error;
-    const auto written = writeResourceFile (target, { input ("noise", randomBytes (200000, 3)) }, error);
+        juce::Array<ResourceInput> inputs;
+        for (int i = 0; i < c.entries; ++i)
+            inputs.add (input ("noise" + juce::String (i), randomBytes (c.entrySize, 3 + i)));
 
-    setrlimit (RLIMIT_FSIZE, &oldLimit);
-    std::signal (SIGXFSZ, oldHandler);
+        // A file-size limit makes writes fail as a full disk does.
+        const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit oldLimit {};
+        getrlimit (RLIMIT_FSIZE, &oldLimit);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 20000;
+        setrlimit (RLIMIT_FSIZE, &limit);
 
-    EXPECT_FALSE (written);
-    EXPECT_EQ (error, "Cannot write to: " + tempFileFor (dir.file ("bank.orv")).getFullPathName());
-    EXPECT_FALSE (tempFileFor (dir.file ("bank.orv")).exists());
-    EXPECT_EQ (target.loadFileAsString(), "previous");
+        juce::String error;
+        const auto written = writeResourceFile (target, inputs, error);
+
+        setrlimit (RLIMIT_FSIZE, &oldLimit);
+        std::signal (SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE (written);
+        EXPECT_EQ (error, "Cannot save \"" + target.getFullPathName() + "\": the file is too large.");
+        EXPECT_FALSE (tempFileFor (dir.file ("bank.orv")).exists());
+        EXPECT_EQ (target.loadFileAsString(), "previous");
+    }
 }
 
 TEST (ResourceFileWriter, FailedMoveKeepsTargetAndRemovesTemporaryFile)
@@ -602,11 +597,19 @@ TEST (ResourceFileImage, DecodesPngEntriesOnly)
     juce::MemoryOutputStream png;
     juce::PNGImageFormat().writeImageToStream (image, png);
 
+    // Pictures in other formats that the framework's own loaders would decode:
+    // a 1 x 1 GIF and the knob as a JPEG.
+    const unsigned char gif[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                  ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, ';' };
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (image, jpeg);
+
     juce::String error;
     auto damaged = png.getMemoryBlock();
     damaged.setSize (damaged.getSize() - 20);
     ASSERT_TRUE (writeResourceFile (dir.file ("GUI.orv"), { input ("knob", png.getMemoryBlock()), input ("junk", bytesOf ("no png")),
-                                                            input ("damaged", damaged) }, error));
+                                                            input ("damaged", damaged), input ("gif", { gif, sizeof (gif) }),
+                                                            input ("jpeg", jpeg.getMemoryBlock()) }, error));
     ResourceFile reader;
     ASSERT_TRUE (reader.open (dir.file ("GUI.orv"), error));
 
@@ -616,5 +619,7 @@ TEST (ResourceFileImage, DecodesPngEntriesOnly)
     EXPECT_EQ (loaded.getPixelAt (1, 1).getARGB(), 0xff102030u);
     EXPECT_TRUE (reader.loadImage ("junk").isNull());
     EXPECT_TRUE (reader.loadImage ("damaged").isNull());
+    EXPECT_TRUE (reader.loadImage ("gif").isNull());
+    EXPECT_TRUE (reader.loadImage ("jpeg").isNull());
     EXPECT_TRUE (reader.loadImage ("missing").isNull());
 }

@@ -46,7 +46,7 @@ namespace
     }
 }
 
-TEST (SampleBrowserWidget, SizeAndZonesWithAndWithoutExtraButton)
+TEST (EditorSampleBrowserWidget, SizeAndZonesWithAndWithoutExtraButton)
 {
     SampleBrowserWidget withP (4, 5, 6, 196, 24, 24, 12, true);
     SampleBrowserWidget withoutP (4, 5, 6, 196, 24, 24, 12, false);
@@ -69,7 +69,7 @@ TEST (SampleBrowserWidget, SizeAndZonesWithAndWithoutExtraButton)
     }
 }
 
-TEST (SampleBrowserWidget, ClickCountsOnlyWhenReleasedInThePressedZone)
+TEST (EditorSampleBrowserWidget, ClickCountsOnlyWhenReleasedInThePressedZone)
 {
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     Clicks clicks;
@@ -94,7 +94,7 @@ TEST (SampleBrowserWidget, ClickCountsOnlyWhenReleasedInThePressedZone)
     EXPECT_EQ (clicks.total(), 1);
 }
 
-TEST (SampleBrowserWidget, RightPressOnTextReportsAtOnceOtherButtonsAtRelease)
+TEST (EditorSampleBrowserWidget, RightPressOnTextReportsAtOnceOtherButtonsAtRelease)
 {
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     Clicks clicks;
@@ -120,7 +120,7 @@ TEST (SampleBrowserWidget, RightPressOnTextReportsAtOnceOtherButtonsAtRelease)
     EXPECT_EQ (clicks.total(), 4);
 }
 
-TEST (SampleBrowserWidget, NoExtraButtonMeansNoClickThere)
+TEST (EditorSampleBrowserWidget, NoExtraButtonMeansNoClickThere)
 {
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, false);
     Clicks clicks;
@@ -130,7 +130,7 @@ TEST (SampleBrowserWidget, NoExtraButtonMeansNoClickThere)
     EXPECT_EQ (clicks.total(), 0);
 }
 
-TEST (SampleBrowserWidget, EmptyCallbacksAreNotCalled)
+TEST (EditorSampleBrowserWidget, EmptyCallbacksAreNotCalled)
 {
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     press (w, 50, 10, right);
@@ -139,7 +139,7 @@ TEST (SampleBrowserWidget, EmptyCallbacksAreNotCalled)
     SUCCEED();
 }
 
-TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
+TEST (EditorSampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
 {
     const juce::String text ("A preset name of some length");
     const int width = (int) std::ceil (widthOf (text));   // the narrowest box it fits unscrolled
@@ -154,7 +154,7 @@ TEST (SampleBrowserWidget, ScrollsOnlyTextsWiderThanTheBoxAllows)
     EXPECT_EQ (onePixelMore.getTimerInterval(), 30);
 }
 
-TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
+TEST (EditorSampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
 {
     // A text of fractional width, so that the far end tells the exact width
     // from a rounded one (which one that is depends on the installed fonts).
@@ -200,7 +200,7 @@ TEST (SampleBrowserWidget, ScrollOffsetRunsOutAndBackIn300Ticks)
     EXPECT_LE (largest, overflow + 0.001f);
 }
 
-TEST (SampleBrowserWidget, ShortTextStopsTheScroll)
+TEST (EditorSampleBrowserWidget, ShortTextStopsTheScroll)
 {
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
     w.setText ("Mastering/A very long preset name that cannot fit");
@@ -213,7 +213,7 @@ TEST (SampleBrowserWidget, ShortTextStopsTheScroll)
     EXPECT_EQ (w.getScrollOffset(), 0.0f);
 }
 
-TEST (SampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
+TEST (EditorSampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
 {
     ASSERT_TRUE (orv::skinImages.empty());              // no skin: the images draw nothing
     SampleBrowserWidget w (4, 5, 6, 196, 24, 24, 12, true);
@@ -239,7 +239,7 @@ TEST (SampleBrowserWidget, PaintsFittedTextFromX7AndThePlainExtraButton)
     release (w, 400, 10);
 }
 
-TEST (SampleBrowserWidget, BackgroundIsTheWholeImageAndButtonsShowTheirPressedFrame)
+TEST (EditorSampleBrowserWidget, BackgroundIsTheWholeImageAndButtonsShowTheirPressedFrame)
 {
     ASSERT_TRUE (orv::skinImages.empty());
 

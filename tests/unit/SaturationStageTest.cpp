@@ -27,7 +27,7 @@ std::unique_ptr<SaturationStage> preparedStage (double sampleRate, int maxBlock 
 }
 } // namespace
 
-TEST (SaturationCurve, MapsTheReferenceValues)
+TEST (EngineSaturationCurve, MapsTheReferenceValues)
 {
     struct Case { float in, out; };
     const Case cases[] = { { 0.0f, 0.0f }, { 0.5f, 0.48996f }, { -0.5f, -0.44943f }, { 1.0f, 0.80897f },
@@ -38,7 +38,7 @@ TEST (SaturationCurve, MapsTheReferenceValues)
     EXPECT_EQ (saturate (0.0f), 0.0f);
 }
 
-TEST (SaturationCurve, IsComputedInSinglePrecisionInTheWrittenOrder)
+TEST (EngineSaturationCurve, IsComputedInSinglePrecisionInTheWrittenOrder)
 {
     std::mt19937 rng (20);
     std::uniform_real_distribution<float> u (-8.0f, 8.0f);
@@ -61,7 +61,7 @@ TEST (SaturationCurve, IsComputedInSinglePrecisionInTheWrittenOrder)
     }
 }
 
-TEST (FixedFilters, CornersFollowTheSampleRate)
+TEST (EngineFixedFilters, CornersFollowTheSampleRate)
 {
     struct Case { double fs, lowPassCorner; };
     const Case cases[] = { { 44100, 19845 }, { 48000, 21600 }, { 88200, 39690 }, { 96000, 40000 }, { 192000, 40000 } };
@@ -81,7 +81,7 @@ TEST (FixedFilters, CornersFollowTheSampleRate)
     }
 }
 
-TEST (SaturationStageLifecycle, UnpreparedStageOnlyRunsTheIdentityLowPass)
+TEST (EngineSaturationStageLifecycle, UnpreparedStageOnlyRunsTheIdentityLowPass)
 {
     SaturationStage stage;
     juce::AudioBuffer<float> b (2, 64);
@@ -89,10 +89,10 @@ TEST (SaturationStageLifecycle, UnpreparedStageOnlyRunsTheIdentityLowPass)
     enginetest::fillNoise (b, rng, 2.0f);
     juce::AudioBuffer<float> copy (b);
     stage.process (b);
-    EXPECT_TRUE (enginetest::bitIdentical (b, copy));
+    EXPECT_TRUE (sameSamples (b, copy));
 }
 
-TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
+TEST (EngineSaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
 {
     auto owner = preparedStage (48000);
     auto& stage = *owner;
@@ -114,14 +114,14 @@ TEST (SaturationStageLifecycle, ResetGivesSilenceForSilenceAndKeepsCoefficients)
     EXPECT_EQ (stage.lowPass[1].coefficients.a2, lp.a2);
 }
 
-TEST (HalfBandOversampler, HasTheFrameworksFractionalLatency)
+TEST (EngineHalfBandOversampler, HasTheFrameworksFractionalLatency)
 {
     juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     EXPECT_EQ (HalfBandOversampler::getLatencyInSamples(), reference.getLatencyInSamples());
     EXPECT_NE (HalfBandOversampler::getLatencyInSamples(), std::floor (HalfBandOversampler::getLatencyInSamples()));
 }
 
-TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
+TEST (EngineHalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
 {
     // Blocks of varied sizes and levels, including quiet ones whose filter
     // states fall into the end-of-block snapping range.
@@ -186,7 +186,7 @@ TEST (HalfBandOversampler, MatchesTheFrameworksOversamplerBitForBit)
                     run.finish (channels);
                 }
                 ours.snapStatesToZero();
-                ASSERT_TRUE (enginetest::bitIdentical (theirs, mine)) << channels << " " << b.size;
+                ASSERT_TRUE (sameSamples (theirs, mine)) << channels << " " << b.size;
             }
     }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+using namespace bankfiles;
 using namespace banktest;
 
 // A bank file may change after the collection read it: another plug-in
@@ -12,19 +13,43 @@ using namespace banktest;
 namespace
 {
 // One user bank "Shared": 0 P0  1 P1  2 P2, "a" holding the index.
-class ChangedOnDisk : public BankEditing
+class BanksChangedOnDisk : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        Banks::SetUp();
+        writeSharedBank();
         ASSERT_EQ (banks.banks.size(), 1);
     }
 
     juce::File bankFile() const { return user.getChildFile ("Shared.orv"); }
+
+    // The bank as each test starts with it, read by the collection.
+    void writeSharedBank()
+    {
+        writeBankFile (bankFile(), "Shared",
+                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
+        scan();
+    }
+
+    // Another program puts a file with other values (P0=old0, P1=old1) in the
+    // bank's place: renaming a copy over it (a new file) or writing into the
+    // bank's own file (the same inode).
+    struct Replacement { const char* what; std::function<void()> replace; };
+    std::vector<Replacement> replacementsFromOutside()
+    {
+        const auto backup = dir.file ("backup.orv");
+        writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
+
+        return {
+            { "renamed over", [this, backup] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
+                                               ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
+            { "written into", [this, backup] { juce::FileOutputStream out (bankFile());
+                                               ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+                                               out << fileBytes (backup); } },
+        };
+    }
 
     static juce::StringPairArray value (const juce::String& a) { return toPairs ({ { "a", a } }); }
 
@@ -56,7 +81,7 @@ protected:
 // Process A edits the bank, then process B, which read the bank before A's
 // save, edits it: B's edit is refused and B holds the bank as A left it; B's
 // second try keeps both edits; A, now behind, is refused in turn.
-TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
+TEST_F (BanksChangedOnDisk, EditsOfTwoProcessesAreBothKept)
 {
     using Edit = std::function<bool (orv::SharedBanks&, juce::String&)>;
     struct Case
@@ -85,9 +110,7 @@ TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
 
         orv::SharedBanks other;
         other.publicKey = banks.publicKey;
@@ -120,7 +143,7 @@ TEST_F (ChangedOnDisk, EditsOfTwoProcessesAreBothKept)
     }
 }
 
-TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
+TEST_F (BanksChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
 {
     // Another collection deletes P0 and adds Q: the file now holds P1, P2, Q.
     orv::SharedBanks other;
@@ -137,36 +160,19 @@ TEST_F (ChangedOnDisk, PresetsNeverReadAreReadFromTheFileAsItIsNow)
     EXPECT_TRUE (banks.getPresetParams (0, 2).isVoid()) << "preset_002 now holds Q";
 
     // Only added to: the presets are where they were.
-    writeBankFile (bankFile(), "Shared", { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-    scan();
+    writeSharedBank();
     other.rescan (factory, user);
     ASSERT_TRUE (other.addPreset (0, "Q", value ("q"), error)) << error;
     EXPECT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
     EXPECT_EQ (banks.getPresetParams (0, 2)["a"].toString(), "2");
 }
 
-TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
+TEST_F (BanksChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
 {
-    // A backup with other values, copied back by renaming it over the bank
-    // (a new file) or by writing into the bank's own file (same inode).
-    const auto backup = dir.file ("backup.orv");
-    writeBankFile (backup, "Shared", { { "P0", { { "a", "old0" } } }, { "P1", { { "a", "old1" } } } });
-
-    struct Case { const char* what; std::function<void()> replace; };
-    const Case cases[] {
-        { "renamed over", [&] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
-                                ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
-        { "written into", [&] { juce::FileOutputStream out (bankFile());
-                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-                                out << fileBytes (backup); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : replacementsFromOutside())
     {
         SCOPED_TRACE (c.what);
-        writeBankFile (bankFile(), "Shared",
-                       { { "P0", { { "a", "0" } } }, { "P1", { { "a", "1" } } }, { "P2", { { "a", "2" } } } });
-        scan();
+        writeSharedBank();
         c.replace();
 
         juce::String error;
@@ -181,7 +187,39 @@ TEST_F (ChangedOnDisk, FileReplacedFromOutsideIsReloadedBeforeAnyEdit)
     }
 }
 
-TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
+// Another program puts its own version of the bank in place after a save
+// has looked at the file and read the presets from it, just before the save
+// writes: the save is refused, and the other program's file stays.
+TEST_F (BanksChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
+{
+    for (const auto& c : replacementsFromOutside())
+    {
+        SCOPED_TRACE (c.what);
+        writeSharedBank();
+
+        int writes = 0;
+        banks.beforeBankFileWritten = [&] (const PresetBank& bank)
+        {
+            ASSERT_EQ (bank.file, bankFile());
+            for (const auto& preset : bank.presetCache)
+                ASSERT_TRUE (preset.isObject()) << "every preset is read before the write";
+            if (writes++ == 0)
+                c.replace();
+        };
+
+        juce::String error;
+        EXPECT_FALSE (banks.addPreset (0, "New", value ("n"), error));
+        EXPECT_EQ (error, changedMessage ("Shared"));
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" })) << "the file is left as it was put there";
+        EXPECT_EQ (presetNames (0), juce::StringArray ({ "P0", "P1" }));
+
+        ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "New=n" }));
+        banks.beforeBankFileWritten = nullptr;
+    }
+}
+
+TEST_F (BanksChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
 {
     ASSERT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
     ASSERT_TRUE (bankFile().deleteFile());
@@ -195,7 +233,7 @@ TEST_F (ChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
     EXPECT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1") << "what was read can still be exported";
 }
 
-TEST_F (ChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
+TEST_F (BanksChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
 {
     const auto link = dir.file ("link");
     ASSERT_TRUE (user.createSymbolicLink (link, true));
@@ -210,7 +248,7 @@ TEST_F (ChangedOnDisk, ExportThroughALinkedFolderNeverReplacesALoadedBank)
 
 // Two processes edit one bank as fast as they can: each refused save is
 // tried again on the reloaded bank, and in the end every edit is in the file.
-TEST_F (ChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
+TEST_F (BanksChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
 {
     constexpr int editsEach = 25;
 
@@ -247,7 +285,7 @@ TEST_F (ChangedOnDisk, ConcurrentEditsFromTwoProcessesAreAllKept)
 
 // Two processes write one container over and over while a third party reads
 // it: a reader only ever finds a whole file, old or new.
-TEST_F (ChangedOnDisk, ConcurrentWritersNeverExposeAHalfWrittenFile)
+TEST_F (BanksChangedOnDisk, ConcurrentWritersNeverExposeAHalfWrittenFile)
 {
     constexpr int writesEach = 120;
     juce::Random random (7);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include "unit/BankFiles.h"
+#include "presets/SharedBanks.h"
+#include "support/BankFiles.h"
 #include <atomic>
 #include <thread>
 
@@ -8,7 +9,7 @@ using namespace bankfiles;
 // Host threads (program changes, state restores) and the message thread
 // (the preset manager) use one collection at the same time. Also built with
 // ThreadSanitizer (tests/sanitize), where a missing lock shows as a race.
-TEST (SharedBanksConcurrency, HostReadsWhileTheManagerWritesAndRescans)
+TEST (BanksConcurrency, HostReadsWhileTheManagerWritesAndRescans)
 {
     TempFolder dir;
     const auto user = dir.file ("user");

@@ -1,18 +1,19 @@
 #include "unit/BankEditingFixture.h"
 #include <functional>
 
+using namespace bankfiles;
 using namespace banktest;
 
 namespace
 {
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Init  1 Pads/A  2 Pads/Soft/B  3 Pads  4 PadsX/c, folders Pads, Pads/Soft, PadsX.
-class PresetEditing : public BankEditing
+class BanksPresetEditing : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" }, { "q", "0.7" } } } });
         writeBankFile (userFile(), "User",
@@ -22,8 +23,8 @@ protected:
                        { "Pads", "Pads/Soft", "PadsX" });
         scan();
         ASSERT_EQ (banks.banks.size(), 2);
-        ASSERT_EQ (indexOf ("Factory"), factoryIndex);
-        ASSERT_EQ (indexOf ("User"), userIndex);
+        ASSERT_EQ (bankIndexOf (banks, "Factory"), factoryIndex);
+        ASSERT_EQ (bankIndexOf (banks, "User"), userIndex);
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
@@ -43,7 +44,7 @@ struct RefusedCase
 
 // Every refused call returns false with its message and leaves both bank
 // files and the in-memory banks exactly as they were.
-TEST_F (PresetEditing, RefusedCallsChangeNothing)
+TEST_F (BanksPresetEditing, RefusedCallsChangeNothing)
 {
     const juce::StringPairArray values = toPairs ({ { "a", "9" } });
     const std::vector<RefusedCase> cases {
@@ -97,7 +98,7 @@ TEST_F (PresetEditing, RefusedCallsChangeNothing)
     EXPECT_EQ (fileBytes (userFile()), userBytes);
 }
 
-TEST_F (PresetEditing, AddAppendsEvenADuplicateName)
+TEST_F (BanksPresetEditing, AddAppendsEvenADuplicateName)
 {
     juce::String error;
     ASSERT_TRUE (banks.addPreset (userIndex, "Init", toPairs ({ { "ls_freq", "100" }, { "bypass", "0" } }), error)) << error;
@@ -113,7 +114,7 @@ TEST_F (PresetEditing, AddAppendsEvenADuplicateName)
     EXPECT_EQ (banks.banks[userIndex]->presets.getLast().entryName, "preset_005");
 }
 
-TEST_F (PresetEditing, OverwriteReplacesValuesOnlyAndLeavesSharedObjectsAlone)
+TEST_F (BanksPresetEditing, OverwriteReplacesValuesOnlyAndLeavesSharedObjectsAlone)
 {
     const auto before = banks.getPresetVar (*banks.banks[userIndex], 1);
     const auto beforeParams = before.getProperty ("params", {});
@@ -135,7 +136,7 @@ TEST_F (PresetEditing, OverwriteReplacesValuesOnlyAndLeavesSharedObjectsAlone)
     EXPECT_NE (banks.banks[userIndex]->presetCache[1].getDynamicObject(), before.getDynamicObject());
 }
 
-TEST_F (PresetEditing, CopyFromFactorySharesParamsByReference)
+TEST_F (BanksPresetEditing, CopyFromFactorySharesParamsByReference)
 {
     juce::String error;
     ASSERT_TRUE (banks.copyPreset (factoryIndex, 1, userIndex, "Warm Copy", error)) << error;
@@ -156,7 +157,7 @@ TEST_F (PresetEditing, CopyFromFactorySharesParamsByReference)
     EXPECT_EQ (disk.presets[0].getProperty ("name", {}).toString(), "Init");
 }
 
-TEST_F (PresetEditing, DeleteMovesLaterPresetsDownInListCacheAndFile)
+TEST_F (BanksPresetEditing, DeleteMovesLaterPresetsDownInListCacheAndFile)
 {
     juce::String error;
     ASSERT_TRUE (banks.deletePreset (userIndex, 0, error)) << error;
@@ -181,7 +182,7 @@ TEST_F (PresetEditing, DeleteMovesLaterPresetsDownInListCacheAndFile)
     }
 }
 
-TEST_F (PresetEditing, RenameMovesAPresetToAnotherFolder)
+TEST_F (BanksPresetEditing, RenameMovesAPresetToAnotherFolder)
 {
     banks.getPresetVar (*banks.banks[userIndex], 2);   // cached: renamed in place
     juce::String error;
@@ -200,7 +201,7 @@ TEST_F (PresetEditing, RenameMovesAPresetToAnotherFolder)
     EXPECT_EQ (disk.paramOf (4, "a"), "5");
 }
 
-TEST_F (PresetEditing, CreateFolderAddsOnlyWhatIsNotListed)
+TEST_F (BanksPresetEditing, CreateFolderAddsOnlyWhatIsNotListed)
 {
     // Listed already: true without any write (a write would fail here).
     blockWritesTo (userFile());
@@ -228,8 +229,20 @@ struct CopyFolderCase
     juce::StringArray destFolders;        // the destination's folder list afterwards
 };
 
-TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
+TEST_F (BanksPresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
 {
+    // Twenty listed subfolders: copied within its own bank, the folder list
+    // outgrows its storage while the copy adds to it.
+    const auto subfolders = [] (const juce::String& parent)
+    {
+        juce::StringArray list (parent);
+        for (int i = 1; i <= 20; ++i)
+            list.add (parent + "/Sub " + juce::String (i));
+        return list;
+    };
+    auto manyAfterCopy = subfolders ("Pads");
+    manyAfterCopy.addArray (subfolders ("Pads 2"));
+
     const std::vector<CopyFolderCase> cases {
         { "same bank, subfolder listed", { "Pads", "Pads/Soft" }, false, "Pads", "Pads 2",
           { "Pads 2/A", "Pads 2/Soft/B" }, { "Pads", "Pads/Soft", "Pads 2", "Pads 2/Soft" } },
@@ -243,6 +256,8 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
           {}, { "New" } },
         { "onto existing names: duplicates stay", { "Pads" }, false, "Pads", "PadsX",
           { "PadsX/A", "PadsX/Soft/B" }, { "Pads", "PadsX" } },
+        { "same bank, twenty subfolders listed", subfolders ("Pads"), false, "Pads", "Pads 2",
+          { "Pads 2/A", "Pads 2/Soft/B" }, manyAfterCopy },
     };
 
     for (const auto& c : cases)
@@ -257,12 +272,12 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
                        c.sourceFolders);
         writeBankFile (user.getChildFile ("Other.orv"), "Other", {}, { "Other" });
         scan();
-        const auto dest = indexOf (c.toOtherBank ? "Other" : "User");
+        const auto dest = bankIndexOf (banks, c.toOtherBank ? "Other" : "User");
         const auto destFile = c.toOtherBank ? user.getChildFile ("Other.orv") : userFile();
         const auto before = c.toOtherBank ? juce::StringArray() : presetNames (dest);
 
         juce::String error;
-        ASSERT_TRUE (banks.copyFolder (indexOf ("User"), c.from, dest, c.to, error)) << error;
+        ASSERT_TRUE (banks.copyFolder (bankIndexOf (banks, "User"), c.from, dest, c.to, error)) << error;
 
         auto expected = before;
         expected.addArray (c.newPresets);
@@ -275,31 +290,31 @@ TEST_F (PresetEditing, CopyFolderCopiesPresetsAndListedSubfolders)
         for (int i = before.size(); i < expected.size(); ++i)
         {
             const auto rest = expected[i].fromFirstOccurrenceOf (c.to + "/", false, false);
-            const auto sourceIndex = banks.findPreset (indexOf ("User"), c.from + "/" + rest);
+            const auto sourceIndex = banks.findPreset (bankIndexOf (banks, "User"), c.from + "/" + rest);
             EXPECT_EQ (disk.paramOf (i, "a"), readDiskBank (userFile()).paramOf (sourceIndex, "a"));
             EXPECT_EQ (disk.presets[i].getProperty ("name", {}).toString(), expected[i]);
         }
     }
 }
 
-TEST_F (PresetEditing, CopyFolderStopsAtAnUnreadablePresetAndChangesNothing)
+TEST_F (BanksPresetEditing, CopyFolderStopsAtAnUnreadablePresetAndChangesNothing)
 {
     writeBankFile (user.getChildFile ("Broken.orv"), "Broken",
                    { { "Pads/Ok", { { "a", "1" } } }, { "Pads/Bad", {} } }, {}, { { 1, "not json" } });
     scan();
-    const auto dest = indexOf ("User");
+    const auto dest = bankIndexOf (banks, "User");
     const auto destBytes = fileBytes (userFile());
     const auto destNames = presetNames (dest);
 
     juce::String error;
-    EXPECT_FALSE (banks.copyFolder (indexOf ("Broken"), "Pads", dest, "Copy", error));
+    EXPECT_FALSE (banks.copyFolder (bankIndexOf (banks, "Broken"), "Pads", dest, "Copy", error));
     EXPECT_EQ (error, "Cannot read preset \"Pads/Bad\".");
     EXPECT_EQ (presetNames (dest), destNames);
     EXPECT_FALSE (banks.getFolderNames (dest).contains ("Copy"));
     EXPECT_EQ (fileBytes (userFile()), destBytes);
 }
 
-TEST_F (PresetEditing, DeleteFolderRemovesOnlyWhatIsInside)
+TEST_F (BanksPresetEditing, DeleteFolderRemovesOnlyWhatIsInside)
 {
     juce::String error;
     ASSERT_TRUE (banks.deleteFolder (userIndex, "Pads", error)) << error;
@@ -318,7 +333,7 @@ TEST_F (PresetEditing, DeleteFolderRemovesOnlyWhatIsInside)
     EXPECT_FALSE (after.hasFolderNames);
 }
 
-TEST_F (PresetEditing, MoveFolderRenamesPresetsAndFoldersAndMerges)
+TEST_F (BanksPresetEditing, MoveFolderRenamesPresetsAndFoldersAndMerges)
 {
     juce::String error;
 
@@ -347,7 +362,7 @@ TEST_F (PresetEditing, MoveFolderRenamesPresetsAndFoldersAndMerges)
 // was and puts the bank in memory back as that file holds it (whether its
 // presets were read before or not), so that nothing shows a change that is
 // not on disk and no later save writes it.
-TEST_F (PresetEditing, FailedWriteKeepsTheFileAndTheBankAsOnDisk)
+TEST_F (BanksPresetEditing, FailedWriteKeepsTheFileAndTheBankAsOnDisk)
 {
     const std::vector<std::pair<const char*, Operation>> cases {
         { "add",           [] (auto& b, auto& e) { return b.addPreset (1, "New", toPairs ({ { "a", "7" } }), e); } },

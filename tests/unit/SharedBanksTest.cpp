@@ -24,7 +24,7 @@ TEST_F (Banks, ScanListsFactoryThenUserInCaseInsensitivePathOrder)
     writeSimple (user.getChildFile ("c.orv"), "U-c", 1);
 
     scan();
-    EXPECT_EQ (bankNames(), lines ({ "F-A (ro)", "F-b (ro)", "F-signed (ro)", "U-c", "U-Z" }));
+    EXPECT_EQ (bankNames(), names ({ "F-A (ro)", "F-b (ro)", "F-signed (ro)", "U-c", "U-Z" }));
     EXPECT_EQ (banks.factoryFolder, factory);
     EXPECT_EQ (banks.userFolder, user);
 }
@@ -38,11 +38,11 @@ TEST_F (Banks, FactorySignaturesAreCheckedUserSignaturesAreNot)
     writeSimple (factory.getChildFile ("bad.orv"), "bad", 1, { true });
     banks.publicKey = secondPublic;
     scan();
-    EXPECT_EQ (bankNames(), lines ({ "userSigned" })) << "enciphered and foreign-signed factory banks vanish";
+    EXPECT_EQ (bankNames(), names ({ "userSigned" })) << "enciphered and foreign-signed factory banks vanish";
 
     banks.publicKey = firstPublic;
     scan();
-    EXPECT_EQ (bankNames(), lines ({ "bad (ro)", "good (ro)", "userSigned" }));
+    EXPECT_EQ (bankNames(), names ({ "bad (ro)", "good (ro)", "userSigned" }));
     EXPECT_EQ (gainOf (1, 1), "1") << "enciphered presets are deciphered with the collection's key";
 }
 
@@ -89,7 +89,7 @@ TEST_F (Banks, EntryNamesComeFromThePosition)
 {
     write (user.getChildFile ("b.orv"), meta ("B", { "x", "y" }), { preset ("x", "10"), preset ("y", "11") });
     scan();
-    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001" }));
+    EXPECT_EQ (entryNames (0), names ({ "preset_000", "preset_001" }));
     EXPECT_EQ (gainOf (0, 1), "11");
     EXPECT_EQ (makePresetEntryName (7), "preset_007");
     EXPECT_EQ (makePresetEntryName (999), "preset_999");
@@ -120,7 +120,7 @@ TEST_F (Banks, InitialiseCreatesFolderAndDefaultBankOnlyWhenNeeded)
     const auto missing = dir.file ("new/deeper/Presets");
     banks.initialise (factory, missing, firstPublic, "My Presets");
     EXPECT_TRUE (missing.isDirectory());
-    EXPECT_EQ (bankNames(), lines ({ "My Presets" }));
+    EXPECT_EQ (bankNames(), names ({ "My Presets" }));
     EXPECT_EQ (entryText (missing.getChildFile ("My_Presets.orv"), "__PRESET_META__"),
                "{\"display_name\": \"My Presets\", \"version\": 1, \"preset_names\": []}");
     EXPECT_EQ (banks.publicKey, firstPublic);
@@ -136,6 +136,43 @@ TEST_F (Banks, InitialiseCreatesFolderAndDefaultBankOnlyWhenNeeded)
     orv::SharedBanks unscanned;
     unscanned.refresh();
     EXPECT_TRUE (unscanned.banks.isEmpty());
+}
+
+// F5: a bank whose file is still the version it was read from is kept as it
+// is, with the presets read from it; changed, added and removed files are
+// picked up, in the order a rescan lists them.
+TEST_F (Banks, RefreshReadsOnlyFilesThatChanged)
+{
+    writeSimple (factory.getChildFile ("Factory.orv"), "Factory", 2);
+    writeSimple (factory.getChildFile ("Signed.orv"), "Signed", 1, { true });
+    writeSimple (user.getChildFile ("A.orv"), "A", 2);
+    writeSimple (user.getChildFile ("B.orv"), "B", 2);
+    writeSimple (user.getChildFile ("C.orv"), "C", 2);
+    scan();
+    ASSERT_EQ (bankNames(), names ({ "Factory (ro)", "Signed (ro)", "A", "B", "C" }));
+    for (int b = 0; b < banks.banks.size(); ++b)
+        ASSERT_EQ (gainOf (b, 0), "0");
+    const auto before = std::vector<PresetBank*> (banks.banks.begin(), banks.banks.end());
+
+    write (user.getChildFile ("B.orv"), meta ("B changed", { "New" }), { preset ("New", "7") });
+    user.getChildFile ("C.orv").deleteFile();
+    writeSimple (user.getChildFile ("AA.orv"), "AA", 1);
+    banks.refresh();
+
+    EXPECT_EQ (bankNames(), names ({ "Factory (ro)", "Signed (ro)", "A", "AA", "B changed" }));
+    EXPECT_EQ (banks.banks[0], before[0]);                       // kept, read presets and all
+    EXPECT_TRUE (banks.banks[0]->presetCache[0].isObject());
+    EXPECT_EQ (banks.banks[2], before[2]);
+    EXPECT_TRUE (banks.banks[2]->presetCache[0].isObject());
+    EXPECT_EQ (gainOf (4, 0), "7");                              // the changed file read again
+    EXPECT_EQ (presetNames (4), names ({ "New" }));
+
+    // A signed factory bank is kept only while its signature verifies: with
+    // another key the refresh drops it, as a rescan would.
+    banks.publicKey = orvsign::testkeys::secondPublic;
+    banks.refresh();
+    EXPECT_EQ (bankNames(), names ({ "Factory (ro)", "A", "AA", "B changed" }));
+    EXPECT_EQ (banks.banks[0], before[0]);
 }
 
 //==============================================================================
@@ -204,7 +241,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
     EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("Lead", "-2"));
     EXPECT_EQ (entryText (bank.file, "preset_002"),
                juce::String (juce::CharPointer_UTF8 ("{\"name\": \"N\xc3\xa9w\", \"params\": {\"ls_gain\": \"0.25\", \"__FORMAT_VERSION__\": \"1\"}}")));
-    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001", "preset_002" }));
+    EXPECT_EQ (entryNames (0), names ({ "preset_000", "preset_001", "preset_002" }));
 
     ResourceFile reader;
     ASSERT_TRUE (reader.open (bank.file, error));
@@ -215,7 +252,7 @@ TEST_F (Banks, SaveWritesMetaAndPresetsInTheBankFormat)
 
     scan();
     EXPECT_EQ (banks.banks[0]->displayName, juce::String (juce::CharPointer_UTF8 ("B \xc3\xa4 \"q\"\t\\\x01")));
-    EXPECT_EQ (presetNames (0), lines ({ "Pads/Warm", "Lead", "N\xc3\xa9w" }));
+    EXPECT_EQ (presetNames (0), names ({ "Pads/Warm", "Lead", "N\xc3\xa9w" }));
     EXPECT_EQ (gainOf (0, 2), "0.25");
 }
 
@@ -236,11 +273,11 @@ TEST_F (Banks, SaveRenumbersAfterRemovalReadingOldEntriesFirst)
     auto& bank = *banks.banks[0];
     bank.presets.remove (0);
     bank.presetCache.remove (0);
-    EXPECT_EQ (entryNames (0), lines ({ "preset_001", "preset_002" }));
+    EXPECT_EQ (entryNames (0), names ({ "preset_001", "preset_002" }));
 
     juce::String error;
     ASSERT_TRUE (banks.saveBank (bank, error));
-    EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001" }));
+    EXPECT_EQ (entryNames (0), names ({ "preset_000", "preset_001" }));
     EXPECT_EQ (entryText (bank.file, "preset_000"), preset ("B 1", "1"));
     EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("B 2", "2"));
     EXPECT_TRUE (bank.presetCache[0].isObject() && bank.presetCache[1].isObject()) << "the cache is kept";
@@ -255,7 +292,7 @@ TEST_F (Banks, SaveKeepsUnreadablePresetsAsNull)
     EXPECT_EQ (entryText (banks.banks[0]->file, "preset_001"), "null");
 
     scan();
-    EXPECT_EQ (presetNames (0), lines ({ "good", "lost" }));
+    EXPECT_EQ (presetNames (0), names ({ "good", "lost" }));
     EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
 }
 
@@ -281,6 +318,11 @@ TEST_F (Banks, FailedSaveKeepsTheFileAndReadsTheBankBack)
                              { preset ("A", "0"), "unreadable", preset ("C", "2") });
     juce::MemoryBlock before;
     file.loadFileAsData (before);
+    // The file stays one its writer may replace; only the folder refuses.
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
     scan();
     user.setReadOnly (true);
 
@@ -300,7 +342,7 @@ TEST_F (Banks, FailedSaveKeepsTheFileAndReadsTheBankBack)
         EXPECT_EQ (after, before);
         EXPECT_EQ (bankNames(), juce::StringArray ({ "B" }));
         EXPECT_EQ (presetNames (0), juce::StringArray ({ "A", "B", "C" }));
-        EXPECT_EQ (entryNames (0), lines ({ "preset_000", "preset_001", "preset_002" }));
+        EXPECT_EQ (entryNames (0), names ({ "preset_000", "preset_001", "preset_002" }));
         EXPECT_TRUE (bank.folderNames.isEmpty());
         EXPECT_EQ (gainOf (0, 0), "0");
         EXPECT_TRUE (banks.getPresetVar (bank, 1).isVoid());
@@ -376,7 +418,7 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
     const auto growth = peakMemoryGrowth ([&]
     {
         scan();
-        ASSERT_EQ (bankNames(), lines ({ "Good", "PresetBomb" }));
+        ASSERT_EQ (bankNames(), names ({ "Good", "PresetBomb" }));
         bombPreset = banks.getPresetParams (1, 0);
         finePreset = banks.getPresetParams (1, 1);
         goodPreset = banks.getPresetParams (0, 1);
@@ -487,7 +529,7 @@ TEST_F (Banks, Lookups)
     EXPECT_EQ (banks.getNumPresets (-1), 0);
     EXPECT_EQ (banks.getBankName (1), "Same");
     EXPECT_EQ (banks.getBankName (2), "");
-    EXPECT_EQ (banks.getFolderNames (0), lines ({ "F" }));
+    EXPECT_EQ (banks.getFolderNames (0), names ({ "F" }));
     EXPECT_TRUE (banks.getFolderNames (3).isEmpty());
 }
 
@@ -531,7 +573,7 @@ TEST_F (Banks, UniqueNames)
 }
 
 //==============================================================================
-TEST (SharedBanksHandOut, OneLiveCollectionAtATime)
+TEST (BanksHandOut, OneLiveCollectionAtATime)
 {
     auto first = orv::SharedBanks::getShared();
     EXPECT_EQ (orv::SharedBanks::getShared(), first);
@@ -546,7 +588,7 @@ TEST (SharedBanksHandOut, OneLiveCollectionAtATime)
     EXPECT_TRUE (next->banks.isEmpty());
 }
 
-TEST (SharedBanksHandOut, ConcurrentFirstCallsShareOneCollection)
+TEST (BanksHandOut, ConcurrentFirstCallsShareOneCollection)
 {
     std::vector<std::shared_ptr<orv::SharedBanks>> got (8);
     std::vector<std::thread> threads;

@@ -1,5 +1,5 @@
 #include "unit/BankEditingFixture.h"
-#include "unit/ScopedHome.h"
+#include "support/ScopedEnvironment.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <optional>
 
+using namespace bankfiles;
 using namespace banktest;
 
 namespace
@@ -54,12 +55,12 @@ private:
 
 // Factory bank "Factory" (read-only) and user bank "User":
 //   0 Pads/Warm  1 Pads/Soft/Air  2 Init  3 AB/x  4 A/y, folders Pads, Pads/Soft.
-class WholeBanks : public BankEditing
+class BanksWholeBanks : public Banks
 {
 protected:
     void SetUp() override
     {
-        BankEditing::SetUp();
+        Banks::SetUp();
         ASSERT_TRUE (sources.createDirectory().wasOk());
         writeBankFile (factory.getChildFile ("Factory.orv"), "Factory",
                        { { "Init", { { "gain", "0" } } }, { "Pads/Warm", { { "gain", "-3" } } } });
@@ -68,8 +69,8 @@ protected:
                          { "Init", { { "a", "3" } } }, { "AB/x", { { "a", "4" } } }, { "A/y", { { "a", "5" } } } },
                        { "Pads", "Pads/Soft" });
         scan();
-        ASSERT_EQ (indexOf ("Factory"), factoryIndex);
-        ASSERT_EQ (indexOf ("User"), userIndex);
+        ASSERT_EQ (bankIndexOf (banks, "Factory"), factoryIndex);
+        ASSERT_EQ (bankIndexOf (banks, "User"), userIndex);
     }
 
     juce::File userFile() const { return user.getChildFile ("User.orv"); }
@@ -97,7 +98,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (WholeBanks, DeleteAndRenameRefuseFactoryAndMissingBanks)
+TEST_F (BanksWholeBanks, DeleteAndRenameRefuseFactoryAndMissingBanks)
 {
     struct Case { const char* what; std::function<bool (juce::String&)> op; juce::String message; };
     const std::vector<Case> cases {
@@ -123,7 +124,7 @@ TEST_F (WholeBanks, DeleteAndRenameRefuseFactoryAndMissingBanks)
     EXPECT_EQ (fileBytes (userFile()), userBytes);
 }
 
-TEST_F (WholeBanks, DeleteMovesTheFileToTheTrashAndDropsTheBank)
+TEST_F (BanksWholeBanks, DeleteMovesTheFileToTheTrashAndDropsTheBank)
 {
     writeBankFile (user.getChildFile ("Zed.orv"), "Zed", {});
     scan();
@@ -152,7 +153,7 @@ TEST_F (WholeBanks, DeleteMovesTheFileToTheTrashAndDropsTheBank)
     EXPECT_FALSE (user.getChildFile ("Zed.orv").exists());
 }
 
-TEST_F (WholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
+TEST_F (BanksWholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
 {
     const ScopedHome home (dir.file ("nohome"));
     const ScopedImmutable locked (user);
@@ -167,7 +168,7 @@ TEST_F (WholeBanks, DeleteThatCannotRemoveTheFileKeepsTheBank)
     expectBankAsOnDisk (banks, userIndex);
 }
 
-TEST_F (WholeBanks, RenameWritesTheNewNameAndKeepsTheFileName)
+TEST_F (BanksWholeBanks, RenameWritesTheNewNameAndKeepsTheFileName)
 {
     juce::String error;
 
@@ -193,7 +194,7 @@ TEST_F (WholeBanks, RenameWritesTheNewNameAndKeepsTheFileName)
 // A whole-bank operation whose write fails reports the writer's message,
 // leaves the file it was writing as it was and every loaded bank as its file
 // holds it; the next save of the user bank writes what its file held.
-TEST_F (WholeBanks, FailedWritesLeaveEveryBankAsOnDisk)
+TEST_F (BanksWholeBanks, FailedWritesLeaveEveryBankAsOnDisk)
 {
     const auto source = writeSource ("Name.orv", "Name");
     const auto exported = sources.getChildFile ("Out.orv");
@@ -228,7 +229,7 @@ TEST_F (WholeBanks, FailedWritesLeaveEveryBankAsOnDisk)
 }
 
 //==============================================================================
-TEST_F (WholeBanks, ImportTwiceGivesUniqueNamesAndFiles)
+TEST_F (BanksWholeBanks, ImportTwiceGivesUniqueNamesAndFiles)
 {
     const auto source = writeSource ("Name.orv", "Name");
     const auto sourceBytes = fileBytes (source);
@@ -262,7 +263,7 @@ TEST_F (WholeBanks, ImportTwiceGivesUniqueNamesAndFiles)
     EXPECT_EQ (reread.locatePreset ("Name 2", "Lead"), std::make_pair (2, 0));
 }
 
-TEST_F (WholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
+TEST_F (BanksWholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
 {
     const auto source = writeSource ("Name.orv", "Name");
     const auto existing = user.getChildFile ("Name.orv");
@@ -277,7 +278,7 @@ TEST_F (WholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
     EXPECT_EQ (readDiskBank (user.getChildFile ("Name2.orv")).displayName, "Name");
 }
 
-TEST_F (WholeBanks, ImportedFileNamesStayInTheUserFolder)
+TEST_F (BanksWholeBanks, ImportedFileNamesStayInTheUserFolder)
 {
     struct Case { juce::String displayName, fileName; };
     const std::vector<Case> cases {
@@ -301,7 +302,71 @@ TEST_F (WholeBanks, ImportedFileNamesStayInTheUserFolder)
     }
 }
 
-TEST_F (WholeBanks, ImportWithoutDisplayNameUsesTheFileName)
+TEST_F (BanksWholeBanks, ImportedPresetsAreReadFromTheNewFileWhenUsed)
+{
+    const auto source = writeSource ("Name.orv", "Name");
+    juce::String error;
+    const auto index = banks.importBank (source, error);
+    ASSERT_EQ (index, 2) << error;
+
+    // The import holds none of its presets: like a scanned bank's, each is
+    // read from the bank's file when first used.
+    for (const auto& slot : banks.banks[index]->presetCache)
+        EXPECT_TRUE (slot.isVoid());
+
+    EXPECT_EQ (banks.getPresetParams (index, 0)["x"].toString(), "1");
+    EXPECT_EQ (banks.getPresetParams (index, 1)["x"].toString(), "2");
+    expectBankAsOnDisk (banks, index);
+}
+
+TEST_F (BanksWholeBanks, NothingHoldingMoreThanABankMayIsImportedOrExported)
+{
+    // Presets that each stay far below the entry limit: three together hold
+    // more than a bank may, two do not.
+    const auto pad = juce::String::repeatedString ("x", (int) (PresetBank::maxContentSize / 3));
+    juce::StringArray names, presets;
+    for (int i = 0; i < 3; ++i)
+    {
+        names.add ("Big " + juce::String (i));
+        presets.add ("{\"name\": \"" + names[i] + "\", \"params\": {\"a\": \"" + juce::String (i) + "\"}, \"pad\": \"" + pad + "\"}");
+    }
+
+    const auto bigPresets = bankfiles::write (sources.getChildFile ("big.orv"), bankfiles::meta ("Big", names), presets);
+    const auto bigMeta = bankfiles::write (sources.getChildFile ("bigmeta.orv"),
+                                           bankfiles::meta ("Big Meta", {}, { pad + pad + pad + "x" }));
+    const auto tooLarge = " is too large to import: a bank holds at most 16 MB of presets.";
+    const auto listing = userFolderListing();
+
+    for (const auto& source : { bigPresets, bigMeta })
+    {
+        SCOPED_TRACE (source.getFileName());
+        juce::String error;
+        EXPECT_EQ (banks.importBank (source, error), -1);
+        EXPECT_EQ (error, "\"" + source.getFileName() + "\"" + tooLarge);
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
+        EXPECT_EQ (userFolderListing(), listing);
+    }
+
+    // Such a bank in the user folder cannot be exported whole; as much as a
+    // bank may hold goes out and comes back in.
+    ASSERT_TRUE (bigPresets.copyFileTo (user.getChildFile ("Big.orv")));
+    scan();
+    const auto big = bankIndexOf (banks, "Big");
+    const auto target = sources.getChildFile ("Out.orv");
+    juce::String error;
+
+    EXPECT_FALSE (banks.exportPresets (big, { 0, 1, 2 }, "", "Out", target, error));
+    EXPECT_EQ (error, "The presets are too large to export: a bank holds at most 16 MB of presets.");
+    EXPECT_FALSE (target.exists());
+
+    ASSERT_TRUE (banks.exportPresets (big, { 0, 2 }, "", "Out", target, error)) << error;
+    const auto imported = banks.importBank (target, error);
+    ASSERT_GE (imported, 0) << error;
+    EXPECT_EQ (presetNames (imported), juce::StringArray ({ "Big 0", "Big 2" }));
+    EXPECT_EQ (banks.getPresetParams (imported, 1)["a"].toString(), "2");
+}
+
+TEST_F (BanksWholeBanks, ImportWithoutDisplayNameUsesTheFileName)
 {
     const auto source = writeSource ("My Bank.orv", "");
     juce::String error;
@@ -318,7 +383,7 @@ struct SealedCase
     juce::String signingKey;
 };
 
-TEST_F (WholeBanks, ImportOfSignedOrEncipheredBanksGivesPlainUnsignedBanks)
+TEST_F (BanksWholeBanks, ImportOfSignedOrEncipheredBanksGivesPlainUnsignedBanks)
 {
     using namespace orvsign::testkeys;
 
@@ -360,7 +425,7 @@ TEST_F (WholeBanks, ImportOfSignedOrEncipheredBanksGivesPlainUnsignedBanks)
     }
 }
 
-TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
+TEST_F (BanksWholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
 {
     using namespace orvsign::testkeys;
     juce::Random random (7);
@@ -414,7 +479,7 @@ TEST_F (WholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
     }
 }
 
-TEST_F (WholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
+TEST_F (BanksWholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
 {
     const auto source = writeSource ("Name.orv", "Name");
     blockWritesTo (user.getChildFile ("Name.orv"));
@@ -428,7 +493,7 @@ TEST_F (WholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
     EXPECT_FALSE (user.getChildFile ("Name.orv").exists());
 }
 
-TEST_F (WholeBanks, ImportCreatesAMissingUserFolderOrSaysItCannot)
+TEST_F (BanksWholeBanks, ImportCreatesAMissingUserFolderOrSaysItCannot)
 {
     const auto source = writeSource ("Name.orv", "Name");
 
@@ -446,7 +511,7 @@ TEST_F (WholeBanks, ImportCreatesAMissingUserFolderOrSaysItCannot)
 }
 
 //==============================================================================
-TEST_F (WholeBanks, ExportRemovesThePrefixAndLeavesTheCollectionAlone)
+TEST_F (BanksWholeBanks, ExportRemovesThePrefixAndLeavesTheCollectionAlone)
 {
     const auto target = sources.getChildFile ("Pads.orv");
     const auto userBytes = fileBytes (userFile());
@@ -472,7 +537,7 @@ TEST_F (WholeBanks, ExportRemovesThePrefixAndLeavesTheCollectionAlone)
     EXPECT_EQ (fileBytes (userFile()), userBytes);
 }
 
-TEST_F (WholeBanks, ExportKeepsTheGivenOrderAndReplacesTheTarget)
+TEST_F (BanksWholeBanks, ExportKeepsTheGivenOrderAndReplacesTheTarget)
 {
     const auto target = user.getChildFile ("Out.orv");   // in the user folder, still not loaded
     ASSERT_TRUE (target.replaceWithText ("old contents"));
@@ -487,12 +552,12 @@ TEST_F (WholeBanks, ExportKeepsTheGivenOrderAndReplacesTheTarget)
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
 }
 
-TEST_F (WholeBanks, ExportFailuresWriteNothing)
+TEST_F (BanksWholeBanks, ExportFailuresWriteNothing)
 {
     writeBankFile (user.getChildFile ("Broken.orv"), "Broken",
                    { { "Ok", { { "x", "1" } } }, { "Pads/Bad", {} } }, {}, { { 1, "null" } });
     scan();
-    const auto broken = indexOf ("Broken");
+    const auto broken = bankIndexOf (banks, "Broken");
     const auto target = sources.getChildFile ("Out.orv");
     const auto notAFolder = dir.file ("plain");
     ASSERT_TRUE (notAFolder.replaceWithText ("a file"));
@@ -524,7 +589,7 @@ TEST_F (WholeBanks, ExportFailuresWriteNothing)
 }
 
 //==============================================================================
-TEST_F (WholeBanks, PresetsInFolder)
+TEST_F (BanksWholeBanks, PresetsInFolder)
 {
     struct Case { int bank; juce::String folder; juce::Array<int> expected; };
     const std::vector<Case> cases {

@@ -23,51 +23,92 @@ struct Prepared
     OrviProcessor p;
 };
 
-// Runs processor and model side by side over blocks of the given sizes with
-// fresh random parameter values before every block.
-void expectMatchesModel (double fs, const std::vector<int>& blockSizes, int channels, unsigned seed, bool wideLanes = true)
+// Steady noise, or noise that dies away and is followed by silence: as a
+// signal ends, the oversampler's filter states fall into the range that is
+// snapped to zero at the end of every block.
+enum class Signal { steadyNoise, decayIntoSilence };
+
+struct ModelCase
 {
-    const int maxBlock = *std::max_element (blockSizes.begin(), blockSizes.end());
+    double fs;
+    std::vector<int> blocks;
+    int channels;
+    bool wideLanes;
+    Signal signal = Signal::steadyNoise;
+};
+
+// Runs processor and model side by side over rounds of blocks of the given
+// sizes with fresh random parameter values before every block: three rounds
+// of steady noise, or a decay from full level to silence within 0.1 s
+// followed by silence up to one second.
+void expectMatchesModel (const ModelCase& c, unsigned seed)
+{
+    const int maxBlock = *std::max_element (c.blocks.begin(), c.blocks.end());
     std::mt19937 rng (seed);
 
     OrviProcessor p;
     auto initial = randomParameters (rng, p);
-    p.prepareToPlay (fs, maxBlock);
-    p.saturation.useAvx2 = p.saturation.useAvx2 && wideLanes;
-    ReferenceChain model (fs, maxBlock, initial);
+    p.prepareToPlay (c.fs, maxBlock);
+    p.saturation.useAvx2 = p.saturation.useAvx2 && c.wideLanes;
+    ReferenceChain model (c.fs, maxBlock, initial);
 
-    for (int round = 0; round < 3; ++round)
-        for (int n : blockSizes)
+    const bool decays = c.signal == Signal::decayIntoSilence;
+    const int totalSamples = decays ? (int) c.fs : 0;
+    const double decayPerSample = std::pow (1e-12, 10.0 / c.fs); // to 1e-12 in 0.1 s
+    double envelope = 1.5;
+    int done = 0;
+    float lastLevel = 0.0f;
+
+    for (int round = 0; decays ? done < totalSamples : round < 3; ++round)
+        for (int n : c.blocks)
         {
             const auto params = randomParameters (rng, p);
-            juce::AudioBuffer<float> a (channels, n);
-            fillNoise (a, rng, 1.5f);
+            juce::AudioBuffer<float> a (c.channels, n);
+            fillNoise (a, rng, decays ? 1.0f : 1.5f);
+            if (decays)
+                for (int i = 0; i < n; ++i, envelope *= decayPerSample)
+                    for (int ch = 0; ch < c.channels; ++ch)
+                        a.setSample (ch, i, envelope > 1e-12 ? a.getSample (ch, i) * (float) envelope : 0.0f);
+
             juce::AudioBuffer<float> b (a);
             process (p, a);
             model.process (b, params);
-            ASSERT_TRUE (bitIdentical (a, b)) << "fs " << fs << " block " << n << " channels " << channels;
+            ASSERT_TRUE (sameSamples (a, b)) << "fs " << c.fs << " block " << n << " channels " << c.channels
+                                              << " after " << done << " samples";
+            done += n;
+            if (n > 0)
+                lastLevel = a.getMagnitude (0, n);
         }
+
+    // The tail of the 5 Hz high-pass takes seconds to reach exact zero; a
+    // second takes the output well below the oversampler's snapping range.
+    if (decays)
+    {
+        EXPECT_LT (lastLevel, 1e-9f) << "fs " << c.fs << ": the signal did not die away";
+    }
 }
 } // namespace
 
-TEST (SignalChain, MatchesThePlainModelBitForBit)
+TEST (EngineSignalChain, MatchesThePlainModelBitForBit)
 {
-    // The last case runs the saturation on four lanes, as on processors
-    // without AVX2.
-    struct Case { double fs; std::vector<int> blocks; int channels; bool wideLanes; };
-    const Case cases[] = {
+    // Cases without wide lanes run the saturation on four lanes, as on
+    // processors without AVX2.
+    const ModelCase cases[] = {
         { 44100, { 512, 100, 1, 33, 0, 64 }, 2, true },
         { 48000, { 32, 32, 7, 1024, 31 }, 2, true },
         { 96000, { 256, 65, 3 }, 2, true },
         { 48000, { 100, 64, 5 }, 1, true },
         { 44100, { 100, 64, 1, 513 }, 2, false },
+        { 44100, { 512, 100, 1, 33, 0, 64 }, 2, true, Signal::decayIntoSilence },
+        { 48000, { 256, 17 }, 1, true, Signal::decayIntoSilence },
+        { 96000, { 128, 513 }, 2, false, Signal::decayIntoSilence },
     };
     unsigned seed = 10;
     for (const auto& c : cases)
-        expectMatchesModel (c.fs, c.blocks, c.channels, seed++, c.wideLanes);
+        expectMatchesModel (c, seed++);
 }
 
-TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
+TEST (EngineSignalChain, BandsFollowThirtyTwoSampleSubBlocks)
 {
     // A 100-sample block right after a change is filtered as 32, 32, 32, 4,
     // each sub-block with the coefficients of the smoothed values at its end.
@@ -92,7 +133,7 @@ TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
         ReferenceChain model (48000, 128, initial, subBlock);
         juce::AudioBuffer<float> expected (input);
         model.process (expected, changed);
-        EXPECT_EQ (bitIdentical (out, expected), subBlock == 32) << subBlock;
+        EXPECT_EQ (sameSamples (out, expected), subBlock == 32) << subBlock;
     }
 
     // The bands hold the values reached after 100 of the 1440 ramp samples.
@@ -107,7 +148,7 @@ TEST (SignalChain, BandsFollowThirtyTwoSampleSubBlocks)
     EXPECT_LT (p.bell1.gain, 1.0f);
 }
 
-TEST (SignalChain, BandParametersGlideOverThirtyMilliseconds)
+TEST (EngineSignalChain, BandParametersGlideOverThirtyMilliseconds)
 {
     struct Case { double fs; int rampSamples; };
     for (const auto& c : { Case { 44100, 1323 }, Case { 48000, 1440 }, Case { 96000, 2880 } })
@@ -131,7 +172,7 @@ TEST (SignalChain, BandParametersGlideOverThirtyMilliseconds)
     }
 }
 
-TEST (SignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
+TEST (EngineSignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
 {
     // A new value within float rounding of the present target (relative
     // epsilon, or the smallest normal float absolutely) is ignored; any larger
@@ -170,7 +211,7 @@ TEST (SignalChain, TargetsWithinRoundingOfThePresentTargetStartNoRamp)
     }
 }
 
-TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
+TEST (EngineSignalChain, FirstBlockAfterPrepareHasNoRamp)
 {
     std::mt19937 rng (4);
     OrviProcessor p;
@@ -188,10 +229,10 @@ TEST (SignalChain, FirstBlockAfterPrepareHasNoRamp)
     process (p, a);
     ReferenceChain model (44100, 256, params);
     model.process (b, params);
-    EXPECT_TRUE (bitIdentical (a, b));
+    EXPECT_TRUE (sameSamples (a, b));
 }
 
-TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
+TEST (EngineSignalChain, BypassPassesAudioAndFreezesTheChain)
 {
     std::mt19937 rng (5);
     Prepared t (48000, 64);
@@ -210,7 +251,7 @@ TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
         fillNoise (in, rng);
         juce::AudioBuffer<float> out (in);
         process (t.p, out);
-        ASSERT_TRUE (bitIdentical (in, out));
+        ASSERT_TRUE (sameSamples (in, out));
     }
     EXPECT_EQ (t.p.bell1.sections[0].z1, z1);
     EXPECT_EQ (t.p.saturation.highPass[1].z2, hpState);
@@ -225,7 +266,7 @@ TEST (SignalChain, BypassPassesAudioAndFreezesTheChain)
     EXPECT_FLOAT_EQ (t.p.bell1.gain, -12.0f * 32.0f / 1440.0f);
 }
 
-TEST (SignalChain, BypassMetersTheInput)
+TEST (EngineSignalChain, BypassMetersTheInput)
 {
     Prepared t (44100, 64);
     setParameter (t.p, "bypass", 1.0f);
@@ -238,7 +279,7 @@ TEST (SignalChain, BypassMetersTheInput)
     EXPECT_EQ (t.p.peakLevels[1].load(), 0.25f);
 }
 
-TEST (SignalChain, OutputGainIsAPlainFactorPerBlock)
+TEST (EngineSignalChain, OutputGainIsAPlainFactorPerBlock)
 {
     struct Case { float db, factor; };
     const Case cases[] = { { -18.0f, 0.12589253f }, { 18.0f, 7.943283f }, { 0.0f, 1.0f }, { -6.0f, 0.5011872f } };
@@ -267,7 +308,7 @@ TEST (SignalChain, OutputGainIsAPlainFactorPerBlock)
     }
 }
 
-TEST (Metering, PeaksRiseOnlyOnStrictlyGreaterLevels)
+TEST (EngineMetering, PeaksRiseOnlyOnStrictlyGreaterLevels)
 {
     struct Step { int channels; float left, right; float expectLeft, expectRight; bool take; };
     const Step steps[] = {
@@ -297,7 +338,7 @@ TEST (Metering, PeaksRiseOnlyOnStrictlyGreaterLevels)
     }
 }
 
-TEST (Metering, ProcessedBlockMagnitudeAndEmptyBlocks)
+TEST (EngineMetering, ProcessedBlockMagnitudeAndEmptyBlocks)
 {
     std::mt19937 rng (7);
     Prepared t (48000, 256);
@@ -316,7 +357,7 @@ TEST (Metering, ProcessedBlockMagnitudeAndEmptyBlocks)
     EXPECT_EQ (t.p.smoothers.values[10].getTargetValue(), 5.0f);
 }
 
-TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
+TEST (EngineSignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
 {
     Prepared t (48000, 64);
     juce::AudioBuffer<float> tiny (2, 64), zero (2, 64);
@@ -334,10 +375,10 @@ TEST (SignalChain, SubnormalsAreFlushedAndTheFloatingPointModeRestored)
 
     Prepared fresh (48000, 64);
     process (fresh.p, zero);
-    EXPECT_TRUE (bitIdentical (tiny, zero));
+    EXPECT_TRUE (sameSamples (tiny, zero));
 }
 
-TEST (SignalChain, SilenceInGivesSilenceOut)
+TEST (EngineSignalChain, SilenceInGivesSilenceOut)
 {
     std::mt19937 rng (13);
     for (int channels : { 2, 1 })
@@ -355,7 +396,7 @@ TEST (SignalChain, SilenceInGivesSilenceOut)
     }
 }
 
-TEST (SignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
+TEST (EngineSignalChain, RandomAutomationNeverGivesNonFiniteOrSubnormalOutput)
 {
     std::mt19937 rng (8);
     for (double fs : { 44100.0, 48000.0, 96000.0 })

@@ -27,7 +27,7 @@ namespace
     }
 }
 
-TEST (TintKey, QuantisesHueIntoWholeDegreesAndFactorsIntoPercent)
+TEST (EditorTintKey, QuantisesHueIntoWholeDegreesAndFactorsIntoPercent)
 {
     struct Case { float hue, sat, bright; int keyHue, keySat, keyBright; bool identity; };
     const Case cases[] = {
@@ -53,7 +53,7 @@ TEST (TintKey, QuantisesHueIntoWholeDegreesAndFactorsIntoPercent)
     }
 }
 
-TEST (TintKey, OrdersByImageThenHueThenSaturationThenBrightness)
+TEST (EditorTintKey, OrdersByImageThenHueThenSaturationThenBrightness)
 {
     const orv::TintKey a { 1, 359, 200, 200 }, b { 2, 0, 0, 0 }, c { 2, 0, 0, 1 };
     EXPECT_TRUE (a < b);
@@ -62,7 +62,7 @@ TEST (TintKey, OrdersByImageThenHueThenSaturationThenBrightness)
     EXPECT_TRUE (b == orv::TintKey ({ 2, 0, 0, 0 }));
 }
 
-TEST (CreateTintedImage, MatchesHandComputedPixels)
+TEST (EditorCreateTintedImage, MatchesHandComputedPixels)
 {
     struct Case { const char* what; Rgba in; float hue, sat, bright; Rgba out; };
     const Case cases[] = {
@@ -106,7 +106,7 @@ TEST (CreateTintedImage, MatchesHandComputedPixels)
     }
 }
 
-TEST (CreateTintedImage, LeavesTheSourceUntouchedAndKeepsGeometry)
+TEST (EditorCreateTintedImage, LeavesTheSourceUntouchedAndKeepsGeometry)
 {
     const auto source = makeStrip ({ { 40, 110, 230, 255 }, { 10, 20, 30, 200 } });
     const auto tinted = orv::createTintedImage (source, 179.0f, 1.1f, 1.7f);
@@ -119,7 +119,7 @@ TEST (CreateTintedImage, LeavesTheSourceUntouchedAndKeepsGeometry)
     EXPECT_NE (storedPixel (tinted, 0).b, 230);
 }
 
-TEST (CreateTintedImage, NullSourceGivesNullImage)
+TEST (EditorCreateTintedImage, NullSourceGivesNullImage)
 {
     EXPECT_FALSE (orv::createTintedImage (orv::SkinImage {}, 90.0f, 1.1f, 1.2f).isValid());
 }

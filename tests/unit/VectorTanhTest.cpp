@@ -92,7 +92,7 @@ void inBothModes (Check check)
 }
 } // namespace
 
-TEST (VectorTanh, SpecialValues)
+TEST (EngineVectorTanh, SpecialValues)
 {
     const float values[] = { 0.0f, -0.0f, 1e-45f, -1e-45f, 1e-38f, 1e-20f, -3e-17f, 2.7e-8f, 0.17f, 0.52f, 1.0f, -1.0f,
                              0.99999994f, 2.0f, -2.5f, 7.8f, 19.6f, 21.999998f, 22.0f, 1e10f, INFINITY, -INFINITY, NAN, -NAN };
@@ -113,7 +113,7 @@ TEST (VectorTanh, SpecialValues)
     });
 }
 
-TEST (VectorTanh, MatchesTanhfAcrossAllFloats)
+TEST (EngineVectorTanh, MatchesTanhfAcrossAllFloats)
 {
     // A prime stride through every bit pattern, and every pattern around the
     // algorithm's branch points, in both signs.
@@ -130,7 +130,7 @@ TEST (VectorTanh, MatchesTanhfAcrossAllFloats)
 // Every float the saturation can hand to tanh (from -2.5 up) and all others:
 // about 4 billion values, so it only runs when asked for
 // (--gtest_also_run_disabled_tests).
-TEST (VectorTanh, DISABLED_MatchesTanhfForEveryFloat)
+TEST (EngineVectorTanh, DISABLED_MatchesTanhfForEveryFloat)
 {
     inBothModes ([]
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "engine/OrviProcessor.h"
 #include "editor/SkinTables.h"
+#include "support/TestArtefacts.h"
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
@@ -106,18 +107,9 @@ struct ScopedSkin
     ~ScopedSkin() { orv::skinImages.clear(); }
 };
 
-inline juce::File artefactFolder()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVI_TEST_ARTEFACTS", {});
-    auto dir = env.isNotEmpty() ? juce::File (env)
-                                : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvi-test-artefacts");
-    dir.createDirectory();
-    return dir;
-}
-
 inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto file = artefactFolder().getChildFile (name + ".png");
+    const auto file = testArtefactFolder().getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;

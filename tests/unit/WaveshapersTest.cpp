@@ -38,7 +38,7 @@ namespace
     };
 }
 
-TEST (Waveshapers, MatchDoublePrecisionValuesWithinSinglePrecision)
+TEST (EngineWaveshapers, MatchDoublePrecisionValuesWithinSinglePrecision)
 {
     for (const auto& row : table)
         for (size_t i = 0; i < std::size (inputs); ++i)
@@ -49,7 +49,7 @@ TEST (Waveshapers, MatchDoublePrecisionValuesWithinSinglePrecision)
         }
 }
 
-TEST (Waveshapers, FixedPoints)
+TEST (EngineWaveshapers, FixedPoints)
 {
     EXPECT_EQ (waveshapeAsymmetric (0.0f), 0.0f);
     EXPECT_NE (waveshapeAsymmetricRaw (0.0f), 0.0f) << "the raw curve is the one that needs the offset";
@@ -61,7 +61,7 @@ TEST (Waveshapers, FixedPoints)
     EXPECT_EQ (waveshapeRational (0.0f), 0.0f);
 }
 
-TEST (Waveshapers, ClippedTanhIsFlatFromAQuarterAndALittle)
+TEST (EngineWaveshapers, ClippedTanhIsFlatFromAQuarterAndALittle)
 {
     // Flat at 0.69407 (about 0.6941) from |x| = 0.28 on, with the sign of x.
     const float top = waveshapeClippedTanh (0.28f);
@@ -74,7 +74,7 @@ TEST (Waveshapers, ClippedTanhIsFlatFromAQuarterAndALittle)
     EXPECT_LT (waveshapeClippedTanh (0.279f), top) << "still rising just below 0.28";
 }
 
-TEST (Waveshapers, OddCurvesAreOddAndTheOthersAreNot)
+TEST (EngineWaveshapers, OddCurvesAreOddAndTheOthersAreNot)
 {
     for (float x : { 0.01f, 0.3f, 0.9f, 4.0f })
     {

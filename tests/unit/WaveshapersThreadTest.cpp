@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-TEST (WaveshapersThreads, ConcurrentFirstCallsAgreeOnTheOffset)
+TEST (EngineWaveshapersThreads, ConcurrentFirstCallsAgreeOnTheOffset)
 {
     constexpr int numThreads = 8;
     constexpr float inputs[] = { 0.0f, -0.5f, 0.25f, 1.0f };

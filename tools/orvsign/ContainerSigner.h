@@ -1,4 +1,5 @@
 #pragma once
+#include "presets/ResourceCipher.h"
 #include "presets/ResourceFile.h"
 #include <juce_cryptography/juce_cryptography.h>
 

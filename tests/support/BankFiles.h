@@ -1,15 +1,28 @@
 #pragma once
-#include "presets/SharedBanks.h"
+#include "presets/PresetBank.h"
+#include "support/BankReader.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
-#include "unit/TempFolder.h"
+#include "support/TempFolder.h"
+#include <map>
+#include <utility>
 #include <vector>
 
-// Bank files for tests, written byte for byte so that tests do not depend on
-// the code under test to make their inputs.
+// Bank files for unit and end-to-end tests, written byte for byte so that
+// tests do not depend on the code under test to make their inputs (and read
+// back with BankReader.h).
 namespace bankfiles
 {
 inline juce::MemoryBlock bytesOf (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+// Bytes that do not compress: their stored size is their size.
+inline juce::MemoryBlock randomBytes (size_t size, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock block (size);
+    random.fillBitsRandomly (block.getData(), size);
+    return block;
+}
 
 struct Options
 {
@@ -117,12 +130,75 @@ inline juce::File tempFileFor (const juce::File& target)
                        + "." + juce::String ((int) getpid()) + ".tmp");
 }
 
-inline juce::String entryText (const juce::File& file, const juce::String& entryName)
+// The folder the plug-in reads user banks from, under the application-data
+// folder in force (a test's own, see ScopedDataHome).
+inline juce::File userBankFolder()
 {
-    ResourceFile reader;
-    juce::String error;
-    if (! reader.open (file, error))
-        return "<" + error + ">";
-    return resourceDataToString (reader.readEntry (entryName, {}));
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("HarlixMusic/Orvi/Presets");
+}
+
+using Values = std::vector<std::pair<juce::String, juce::String>>;
+
+struct PresetSpec
+{
+    juce::String name;
+    Values values;
+};
+
+// Presets named as given, each holding its position + 1 as its "ls_gain" (so
+// that a test tells them apart by value), or `gain` for all when given.
+inline std::vector<PresetSpec> presetsNamed (const juce::StringArray& names, const juce::String& gain = {})
+{
+    std::vector<PresetSpec> presets;
+    for (int i = 0; i < names.size(); ++i)
+        presets.push_back ({ names[i], { { "ls_gain", gain.isNotEmpty() ? gain : juce::String (i + 1) } } });
+    return presets;
+}
+
+inline juce::var makePresetJson (const juce::String& name, const Values& values)
+{
+    auto* params = new juce::DynamicObject();
+    for (const auto& [key, value] : values)
+        params->setProperty (juce::Identifier (key), value);
+
+    auto* preset = new juce::DynamicObject();
+    preset->setProperty ("name", name);
+    preset->setProperty ("params", juce::var (params));
+    return juce::var (preset);
+}
+
+// A plain bank file (entries compressed, neither signed nor enciphered): its
+// presets, whose "params" hold exactly the given texts, and the folder list
+// when one is given. An entry text given in rawEntries replaces the JSON of
+// the preset at that index (to make unreadable presets).
+inline juce::File writeBankFile (const juce::File& file, const juce::String& displayName,
+                                 const std::vector<PresetSpec>& presets,
+                                 const juce::StringArray& folders = {},
+                                 const std::map<int, juce::String>& rawEntries = {})
+{
+    juce::StringArray names, texts;
+    for (int i = 0; i < (int) presets.size(); ++i)
+    {
+        const auto& p = presets[(size_t) i];
+        const auto raw = rawEntries.find (i);
+        names.add (p.name);
+        texts.add (raw != rawEntries.end() ? raw->second : toBankJson (makePresetJson (p.name, p.values)));
+    }
+    auto* meta = new juce::DynamicObject();
+    meta->setProperty ("display_name", displayName);
+    meta->setProperty ("version", 1);
+    meta->setProperty ("preset_names", juce::Array<juce::var> (names.strings.begin(), names.size()));
+    if (! folders.isEmpty())
+        meta->setProperty ("folder_names", juce::Array<juce::var> (folders.strings.begin(), folders.size()));
+    return write (file, toBankJson (juce::var (meta)), texts);
+}
+
+// A user bank laid out before the plug-in starts: presets named as given (see
+// presetsNamed) in the user bank folder.
+inline juce::File writeUserBank (const juce::String& fileName, const juce::String& displayName,
+                                 const juce::StringArray& presetNames, const juce::StringArray& folders = {},
+                                 const juce::String& gain = {})
+{
+    return writeBankFile (userBankFolder().getChildFile (fileName), displayName, presetsNamed (presetNames, gain), folders);
 }
 } // namespace bankfiles

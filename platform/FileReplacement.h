@@ -1,0 +1,97 @@
+#pragma once
+#include <juce_core/juce_core.h>
+#include <memory>
+
+// Replacing a file so that it is never seen half written, and telling which
+// version of a file was read: the data-safety side of the bank files, apart
+// from their format.
+namespace orv::platform
+{
+    // Which file a path reaches and which version of it: device and inode
+    // name the file itself, whatever links lead to it; size, modification and
+    // status-change times change with every write, and a replacement brings a
+    // new inode. All fields are zero for a path that reaches no file.
+    struct FileStamp
+    {
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modifiedNs = 0, changedNs = 0;
+
+        bool exists() const noexcept { return inode != 0; }
+        bool isSameFileAs (const FileStamp& other) const noexcept
+        {
+            return exists() && device == other.device && inode == other.inode;
+        }
+        bool operator== (const FileStamp& other) const noexcept
+        {
+            return isSameFileAs (other) && size == other.size
+                && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+        }
+        bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
+    };
+
+    FileStamp getFileStamp (const juce::File& file);
+
+    // A file that may be replaced: this process can write it and it is not
+    // marked read-only (no write permission for anyone). The mark counts for
+    // every process, also one that could write the file anyway (root).
+    bool isWritableFile (const juce::File& file);
+
+    // An exclusive lock on a folder for as long as the object lives, taken by
+    // every process of this product that replaces a file in the folder, so
+    // that one's check-then-replace never interleaves with another's. Waits
+    // while another holds it; holds nothing when the folder cannot be opened.
+    class FolderLock
+    {
+    public:
+        explicit FolderLock (const juce::File& folder);
+        ~FolderLock();
+
+        bool isFor (const juce::File& folder) const   { return folder == lockedFolder; }
+
+    private:
+        juce::File lockedFolder;
+        int handle = -1;
+        JUCE_DECLARE_NON_COPYABLE (FolderLock)
+    };
+
+    // The new contents of a file, written to a temporary file beside it
+    // (<name>.<process id>.tmp) and moved over it by commit() in one step, so
+    // that the old file stays whole until the new one is complete and synced.
+    // Every byte is checked written; the replacement keeps the old file's
+    // permissions, and a file this process may not write is never replaced.
+    // Threads of one process take turns with the temporary name. Dropping the
+    // object without a successful commit removes the temporary file.
+    class FileReplacement : public juce::OutputStream
+    {
+    public:
+        explicit FileReplacement (const juce::File& target);
+        ~FileReplacement() override;
+
+        // False when the temporary file could not be made; commit() then
+        // gives the reason.
+        bool openedOk() const noexcept;
+
+        // Syncs the new contents, moves them over the target and syncs the
+        // folder. False, with a message naming the target and the reason,
+        // when any step (or any earlier write) failed: the target is then as
+        // it was and the temporary file is gone.
+        bool commit (juce::String& error);
+
+        bool write (const void* data, size_t numBytes) override;
+        void flush() override;
+        juce::int64 getPosition() override;
+        bool setPosition (juce::int64) override   { return false; }
+
+    private:
+        struct Writer;
+        std::unique_ptr<Writer> writer;
+        JUCE_DECLARE_NON_COPYABLE (FileReplacement)
+    };
+
+    // Removes what replacements left in the folder when their process died
+    // (killed while saving): files named <name>.<process id>.tmp whose process
+    // is gone, that no process holds open as a replacement, and that hold
+    // nothing but the start of the format given by its leading bytes. A live
+    // process's file is never touched, nor any file another program made.
+    void removeStaleReplacements (const juce::File& folder, const void* leadingBytes, size_t numLeadingBytes);
+}

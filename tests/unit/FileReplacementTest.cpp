@@ -1,0 +1,248 @@
+// Bank files replaced on a real disk: a disk that fills up, the permissions
+// of the replaced file, and what writers that were killed while saving left.
+#include <gtest/gtest.h>
+#include "platform/FileReplacement.h"
+#include "presets/SharedBanks.h"
+#include "support/BankFiles.h"
+#include "unit/OtherProcess.h"
+#include "unit/ScopedTmpfs.h"
+#include "unit/Unprivileged.h"
+#include <csignal>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+using bankfiles::fileBytes;
+using bankfiles::randomBytes;
+
+// Entries the size of preset entries that do not compress, so that the file
+// has a known size and passes through the writer's buffer as a bank does.
+juce::Array<ResourceInput> entries (int count, juce::int64 seed)
+{
+    juce::Array<ResourceInput> result;
+    for (int i = 0; i < count; ++i)
+        result.add ({ makePresetEntryName (i), 5, randomBytes (1000, seed + i) });
+    return result;
+}
+
+juce::StringArray temporaryFiles (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*.tmp"))
+        names.add (file.getFileName());
+    return names;
+}
+
+juce::String modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? juce::String::formatted ("%04o", info.st_mode & 07777)
+                                                                    : juce::String ("<no file>");
+}
+
+juce::String octal (int mode)   { return juce::String::formatted ("%04o", mode); }
+
+juce::String cannotSave (const juce::File& file, const char* reason)
+{
+    return "Cannot save \"" + file.getFullPathName() + "\": " + reason + ".";
+}
+} // namespace
+
+//==============================================================================
+TEST (PlatformFullDisk, AWriteThatDoesNotFitFailsAndKeepsTheOldFile)
+{
+    TempFolder dir;
+    ScopedTmpfs disk (dir.file ("disk"), 256 * 1024);
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs a small file system of its own: " << disk.whyNot();
+
+    const auto target = dir.file ("disk/Bank.orv");
+    const auto newer = entries (45, 100);
+    juce::String error;
+
+    // The size the new file needs, measured where there is room.
+    ASSERT_TRUE (writeResourceFile (dir.file ("measure.orv"), newer, error)) << error;
+    const auto needed = dir.file ("measure.orv").getSize();
+
+    // Every amount of free space short of that, page by page: the disk fills
+    // in the middle of the file or only in its last part.
+    for (juce::int64 free = 0; free < needed; free += 4096)
+    {
+        SCOPED_TRACE ("free " + juce::String (free));
+        ASSERT_TRUE (writeResourceFile (target, entries (40, 1), error)) << error;
+        const auto before = fileBytes (target);
+        disk.leaveFree (free);
+
+        EXPECT_FALSE (writeResourceFile (target, newer, error));
+        EXPECT_EQ (error, cannotSave (target, "not enough space"));
+        EXPECT_EQ (fileBytes (target), before);
+        EXPECT_EQ (temporaryFiles (target.getParentDirectory()), juce::StringArray());
+
+        dir.file ("disk/filler").deleteFile();
+    }
+
+    // With room for both files the same write goes through.
+    ASSERT_TRUE (writeResourceFile (target, entries (40, 1), error)) << error;
+    disk.leaveFree (needed + 4096);
+    EXPECT_TRUE (writeResourceFile (target, newer, error)) << error;
+    EXPECT_EQ (fileBytes (target), fileBytes (dir.file ("measure.orv")));
+}
+
+//==============================================================================
+TEST (PlatformFileReplacementPermissions, TheReplacedFilesModeIsKept)
+{
+    for (const int mode : { 0600, 0640, 0604, 0664 })
+    {
+        SCOPED_TRACE (octal (mode));
+        TempFolder dir;
+        const auto target = dir.file ("Bank.orv");
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (target, entries (2, 1), error)) << error;
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+
+        ASSERT_TRUE (writeResourceFile (target, entries (3, 2), error)) << error;
+        EXPECT_EQ (modeOf (target), octal (mode));
+    }
+}
+
+TEST (PlatformFileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
+{
+    // The folder lets the user replace any file in it; only the file's own
+    // permissions say whether it may be changed.
+    struct Case { int mode; bool replaced; };
+    for (const auto& c : { Case { 0444, false }, Case { 0644, true } })
+    {
+        SCOPED_TRACE (octal (c.mode));
+        TempFolder dir;
+        const auto folder = dir.file ("banks");
+        const auto target = folder.getChildFile ("Bank.orv");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (target, entries (2, 1), error)) << error;
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) c.mode), 0);
+
+        if (::geteuid() == 0)   // the unprivileged user below owns both
+        {
+            for (const auto& f : { folder, target })
+                ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+
+        const auto before = fileBytes (target);
+
+        runWithoutRootPrivileges ([&]
+        {
+            juce::String writeError;
+            EXPECT_EQ (writeResourceFile (target, entries (3, 2), writeError), c.replaced) << writeError;
+            EXPECT_EQ (modeOf (target), octal (c.mode));
+            EXPECT_EQ (temporaryFiles (folder), juce::StringArray());
+
+            if (! c.replaced)
+            {
+                EXPECT_EQ (writeError, cannotSave (target, "the file is read-only"));
+                EXPECT_EQ (fileBytes (target), before);
+            }
+        });
+    }
+}
+
+//==============================================================================
+// A writer killed while saving leaves its temporary file; the next write of
+// a bank in that folder, or the next scan of it, removes it. Temporaries of
+// live writers and files of other programs named alike stay.
+TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
+{
+    struct Case { const char* what; std::function<void (const juce::File& folder)> next; };
+    const Case cases[] {
+        { "another bank written", [] (const juce::File& folder)
+          {
+              juce::String error;
+              EXPECT_TRUE (writeResourceFile (folder.getChildFile ("Other.orv"), entries (1, 7), error)) << error;
+          } },
+        { "the folder scanned", [] (const juce::File& folder)
+          {
+              orv::SharedBanks banks;
+              banks.rescan (folder.getSiblingFile ("factory"), folder);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder dir;
+        const auto folder = dir.file ("user");
+        folder.createDirectory();
+
+        // The start of a real bank file, as a writer has it on disk when it dies.
+        const auto bank = bankfiles::writeSimple (dir.file ("whole.orv"), "Whole", 30);
+        const auto wholeBank = fileBytes (bank);
+        const auto halfABank = juce::MemoryBlock (wholeBank.getData(), wholeBank.getSize() / 2);
+
+        pid_t killedWriter = 0;
+        {
+            OtherProcess writer ({ [&]
+            {
+                orv::platform::FileReplacement out (folder.getChildFile ("Bank.orv"));
+                out.write (halfABank.getData(), halfABank.getSize());
+                out.flush();
+                ::raise (SIGKILL);
+                return true;
+            } });
+            killedWriter = writer.processId();
+            EXPECT_FALSE (writer.run (0));
+        }   // the killed process is reaped here
+
+        const auto stale = folder.getChildFile ("Bank." + juce::String (killedWriter) + ".tmp");
+        ASSERT_EQ (fileBytes (stale), halfABank);
+
+        // Another program's file named alike, and a replacement that a live
+        // writer holds although its process id means nothing here (as for a
+        // process in another process namespace).
+        const auto foreign = folder.getChildFile ("notes." + juce::String (killedWriter) + ".tmp");
+        ASSERT_TRUE (foreign.replaceWithText ("not a bank"));
+        const auto held = folder.getChildFile ("Held." + juce::String (killedWriter) + ".tmp");
+        ASSERT_TRUE (held.replaceWithData (halfABank.getData(), halfABank.getSize()));
+        const auto holder = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+
+        // A live writer in the middle of its save.
+        std::optional<orv::platform::FileReplacement> saving;
+        OtherProcess live ({ [&]
+                             {
+                                 saving.emplace (folder.getChildFile ("Live.orv"));
+                                 const auto ok = saving->write (wholeBank.getData(), wholeBank.getSize());
+                                 saving->flush();
+                                 return ok;
+                             },
+                             [&]
+                             {
+                                 juce::String error;
+                                 return saving->commit (error);
+                             } });
+        ASSERT_TRUE (live.run (0));
+        const auto liveTemporary = folder.getChildFile ("Live." + juce::String (live.processId()) + ".tmp");
+        ASSERT_TRUE (liveTemporary.existsAsFile());
+
+        // A file of that live process that it holds no lock on: its process
+        // alone keeps it.
+        const auto quiet = folder.getChildFile ("Quiet." + juce::String (live.processId()) + ".tmp");
+        ASSERT_TRUE (quiet.replaceWithData (halfABank.getData(), halfABank.getSize()));
+
+        c.next (folder);
+
+        EXPECT_FALSE (stale.exists());
+        EXPECT_TRUE (foreign.existsAsFile());
+        EXPECT_TRUE (held.existsAsFile());
+        EXPECT_TRUE (liveTemporary.existsAsFile());
+        EXPECT_TRUE (quiet.existsAsFile());
+
+        // The live writer finishes its save undisturbed.
+        EXPECT_TRUE (live.run (1));
+        EXPECT_EQ (fileBytes (folder.getChildFile ("Live.orv")), wholeBank);
+        ::close (holder);
+    }
+}
