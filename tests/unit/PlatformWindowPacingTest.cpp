@@ -18,7 +18,7 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
 
 namespace
 {
-[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("Loops/LinuxWindowPacing");
+[[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("Loops/PlatformWindowPacing");
 
 enum class Loop { framework, host };
 
@@ -96,7 +96,7 @@ struct Probe : juce::Component
     std::function<void (const juce::KeyPress&)> onKey;
 };
 
-struct LinuxWindowPacing : ::testing::TestWithParam<Loop>
+struct PlatformWindowPacing : ::testing::TestWithParam<Loop>
 {
     void SetUp() override
     {
@@ -189,7 +189,7 @@ struct LinuxWindowPacing : ::testing::TestWithParam<Loop>
 // A synchronous request reads every event that has arrived into Xlib's own
 // queue; poll then sees nothing on the connection. A key that arrived just
 // before it must still be handled, not left until more bytes happen to come.
-TEST_P (LinuxWindowPacing, KeyReadAheadBySynchronousRequestIsHandled)
+TEST_P (PlatformWindowPacing, KeyReadAheadBySynchronousRequestIsHandled)
 {
     ASSERT_NO_FATAL_FAILURE (focusProbe());
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -214,7 +214,7 @@ TEST_P (LinuxWindowPacing, KeyReadAheadBySynchronousRequestIsHandled)
 // handled, as on the other platforms. A text editor handles Escape through
 // such a message: a key typed right after Escape, arriving with it, was
 // typed and then cleared away with the text.
-TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
+TEST_P (PlatformWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
 {
     ASSERT_NO_FATAL_FAILURE (focusProbe());
     recordKeysAndMessages();
@@ -237,7 +237,7 @@ TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeTheNextKey)
 // The same when the next key arrives after the message was posted: the key
 // must not overtake it, even when the loop hands back the X connection's
 // descriptor alone, as a host may.
-TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeAKeyArrivingLater)
+TEST_P (PlatformWindowPacing, MessagePostedForAKeyRunsBeforeAKeyArrivingLater)
 {
     ASSERT_NO_FATAL_FAILURE (focusProbe());
     recordKeysAndMessages();
@@ -264,7 +264,7 @@ TEST_P (LinuxWindowPacing, MessagePostedForAKeyRunsBeforeAKeyArrivingLater)
 // A repaint asked for while handling a message is painted once the messages
 // pending are handled: within the same turn of the loop, not at the next tick
 // of the window's repaint timer.
-TEST_P (LinuxWindowPacing, RepaintIsPaintedInTheTurnThatAskedForIt)
+TEST_P (PlatformWindowPacing, RepaintIsPaintedInTheTurnThatAskedForIt)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
     {
@@ -282,7 +282,7 @@ TEST_P (LinuxWindowPacing, RepaintIsPaintedInTheTurnThatAskedForIt)
 // A picture never shows work half done: a repaint asked for while handling
 // a message waits until the messages posted meanwhile (an asynchronous
 // layout, say) have been handled too.
-TEST_P (LinuxWindowPacing, PaintWaitsForTheMessagesPosted)
+TEST_P (PlatformWindowPacing, PaintWaitsForTheMessagesPosted)
 {
     settle();
     const auto paintsBefore = probe->paints;
@@ -304,7 +304,7 @@ TEST_P (LinuxWindowPacing, PaintWaitsForTheMessagesPosted)
 
 // Once painted, the picture goes to the X server at once: with the loop
 // stopped right after the paint, the server still gets it.
-TEST_P (LinuxWindowPacing, PaintReachesTheServerWithoutAnotherTurn)
+TEST_P (PlatformWindowPacing, PaintReachesTheServerWithoutAnotherTurn)
 {
     settle();
     const auto paintsBefore = probe->paints;
@@ -323,4 +323,4 @@ TEST_P (LinuxWindowPacing, PaintReachesTheServerWithoutAnotherTurn)
     EXPECT_TRUE (shown) << "the painted picture stayed in Xlib's output buffer";
 }
 
-INSTANTIATE_TEST_SUITE_P (Loops, LinuxWindowPacing, ::testing::Values (Loop::framework, Loop::host), loopName);
+INSTANTIATE_TEST_SUITE_P (Loops, PlatformWindowPacing, ::testing::Values (Loop::framework, Loop::host), loopName);
