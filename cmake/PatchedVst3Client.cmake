@@ -13,22 +13,12 @@ set(ORVI_VST3_CLIENT_PATCHES
 set(orvi_client_source_dir ${JUCE_MODULES_DIR}/juce_audio_plugin_client)
 set(orvi_client_stage_dir ${CMAKE_BINARY_DIR}/juce_vst3_client_stage)
 set(orvi_client_copy_dir ${CMAKE_BINARY_DIR}/juce_vst3_client)
-find_program(ORVI_PATCH_PROGRAM patch REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/FrameworkPatch.cmake)
 
 file(REMOVE_RECURSE ${orvi_client_stage_dir})
 file(COPY ${orvi_client_source_dir}/VST3 DESTINATION ${orvi_client_stage_dir})
-# No fuzz: a context line that differs means the framework's source is not the
-# one a patch was made for, which must stop the build, not be patched by guess.
 foreach(orvi_client_patch ${ORVI_VST3_CLIENT_PATCHES})
-    execute_process(
-        COMMAND ${ORVI_PATCH_PROGRAM} --forward --batch --fuzz=0 --no-backup-if-mismatch -p1 -i ${orvi_client_patch}
-        WORKING_DIRECTORY ${orvi_client_stage_dir}
-        RESULT_VARIABLE orvi_patch_result
-        OUTPUT_VARIABLE orvi_patch_output
-        ERROR_VARIABLE orvi_patch_output)
-    if(NOT orvi_patch_result EQUAL 0)
-        message(FATAL_ERROR "${orvi_client_patch} does not apply to ${orvi_client_source_dir}:\n${orvi_patch_output}")
-    endif()
+    orvi_apply_framework_patch(${orvi_client_patch} ${orvi_client_stage_dir} ${orvi_client_source_dir})
 endforeach()
 
 # configure_file touches the copies only when their content changes, so a

@@ -19,6 +19,7 @@ public:
 
     bool isRunning() const { return pid > 0; }
     const juce::String& getDisplayName() const { return displayName; }
+    pid_t getPid() const { return pid; }
     const juce::String& getError() const { return error; }
 
     // One server for the whole test process, started on first use, with

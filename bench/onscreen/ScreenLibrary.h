@@ -1,0 +1,59 @@
+#pragma once
+// A user's preset library on disk, written before the plug-in starts: `banks`
+// user banks "User Bank <b>" of `presets` presets "Preset <n>" (numbered
+// through all banks) in folders of ten, in a temporary XDG_DATA_HOME that the
+// plug-in's instances read for as long as the library lives.
+#include "support/BankFiles.h"
+
+namespace onscreen
+{
+class ScreenLibrary
+{
+public:
+    ScreenLibrary (int numBanks, int presetsPerBank)
+        : banks (numBanks), presets (presetsPerBank)
+    {
+        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        dataHome.createDirectory();
+        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+        for (int b = 0; b < banks; ++b)
+            writeBank (b, displayNameOf (b));
+    }
+
+    ~ScreenLibrary()
+    {
+        ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+        dataHome.deleteRecursively();
+    }
+
+    juce::File bankFile (int b) const
+    {
+        return bankfiles::userBankFolder().getChildFile ("bank" + juce::String (b).paddedLeft ('0', 3) + ".orv");
+    }
+
+    static juce::String displayNameOf (int b) { return "User Bank " + juce::String (b); }
+
+    // Rewrites bank b's file (its presets as they were first written) under
+    // another display name, as another program would.
+    void writeBank (int b, const juce::String& displayName) const
+    {
+        juce::StringArray names, entries, folders;
+        const auto numFolders = juce::jmax (1, presets / 10);
+        for (int f = 0; f < numFolders; ++f)
+            folders.add ("Folder " + juce::String (f));
+        for (int p = 0; p < presets; ++p)
+        {
+            names.add (folders[p * numFolders / presets] + "/Preset " + juce::String (b * presets + p));
+            entries.add (bankfiles::preset (names[p], juce::String (p % 12)));
+        }
+        bankfiles::write (bankFile (b), bankfiles::meta (displayName, names, folders), entries);
+    }
+
+    const int banks, presets;
+
+private:
+    juce::String previousDataHome;
+    juce::File dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("orvi-onscreen", {}, false);
+};
+} // namespace onscreen
