@@ -210,9 +210,13 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     if (target.kind == Kind::preset)
     {
         const auto newName = banks.makeUniquePresetName (bankIndex, wanted);
-        banks.renamePreset (bankIndex, target.presetIndex, newName, error);
+        const auto countBefore = banks.getChangeCount();
+        const bool renamed = banks.renamePreset (bankIndex, target.presetIndex, newName, error);
         followCurrentItem (current);
-        rebuildTree();
+        if (! (renamed && countBefore == shownChangeCount && banks.getChangeCount() == countBefore + 1
+               && parentPathOf (newName) == parentPathOf (oldName)
+               && renamePresetRowInPlace (bankIndex, target.presetIndex, newName)))
+            rebuildTree();
         selectPreset (bankIndex, newName);
     }
     else if (target.kind == Kind::folder)
@@ -233,6 +237,32 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
     if (onChange)
         onChange();
     showError (error);
+}
+
+// A preset renamed within its folder keeps its place in the stored order, so
+// when the tree was up to date before the rename and nothing but the rename
+// changed the collection since, only its row differs from what a rebuild
+// would show. Without a search text that row is changed alone: the rest of a
+// large tree is not walked again (right after the bank file's sync, which
+// leaves the thread's caches cold, that walk costs more than a frame).
+bool PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName)
+{
+    if (searchBox.getText().trim().isNotEmpty())
+        return false;
+
+    auto* row = findPresetItem (bankIndex, presetIndex);
+    if (row == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (host.getBanks().lock);
+        row->name = newName;
+        row->takeIdentityFromBanks();
+    }
+    shownChangeCount = host.getBanks().getChangeCount();
+    cancelSlowClickRename (true);
+    row->repaintItem();
+    return true;
 }
 
 //==============================================================================

@@ -494,6 +494,6 @@ PmItem* PresetManagerComponent::findBankItem (int bankIndex)
 
 PmItem* PresetManagerComponent::findPresetItem (int bankIndex, int presetIndex)
 {
-    return findItem<PmPresetItem> (rootItem.get(), [&] (const PmPresetItem& item)
-                                   { return item.getBankIndex() == bankIndex && item.presetIndex == presetIndex; });
+    return findItemInBank<PmPresetItem> (rootItem.get(), bankIndex,
+                                         [&] (const PmPresetItem& item) { return item.presetIndex == presetIndex; });
 }

@@ -629,6 +629,62 @@ TEST_F (PresetManagerRenameDrag, TheRenamedItemIsSelectedAfterTheRebuild)
     EXPECT_EQ (selected()->name, "Pads/Hard");
 }
 
+// A preset's rename may change its row alone instead of rebuilding the tree:
+// whatever the case, the tree then shows exactly what a rebuild shows, row
+// for row, with each row's bank file, preset identity and index.
+TEST_F (PresetManagerRenameDrag, ARenamedPresetsRowsAreWhatARebuildShows)
+{
+    const auto shown = [this]
+    {
+        juce::StringArray result;
+        const auto texts = rows();
+        for (int row = 0; row < texts.size(); ++row)
+        {
+            const auto* item = rowItem (row);
+            result.add (texts[row] + " | " + item->bankFile.getFileName() + " " + juce::String (item->presetIndex)
+                        + " " + juce::String (item->presetId) + (item->isEditable() ? " w" : " r"));
+        }
+        return result;
+    };
+
+    enum Before { nothing, searchWarm, otherBankRenamedUnseen };
+    struct Case { const char* what; Before before; const char* present; const char* absent; };
+    const Case cases[] = {
+        { "no search text", nothing, "    Cold", "    Warm" },
+        { "a search the new name no longer matches", searchWarm, nullptr, "Cold" },
+        { "a change this window has not shown yet", otherBankRenamedUnseen, "  Bass 2", "    Warm" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reopen();
+        if (c.before == searchWarm)
+            search ("warm");
+        if (c.before == otherBankRenamedUnseen)
+        {
+            juce::String error;
+            ASSERT_TRUE (banks().renamePreset (bankIndex ("Other"), 1, "Bass 2", error)) << error;
+        }
+
+        manager->beginRename (itemNamed ("Mine", Kind::preset, "Pads/Warm"));
+        ASSERT_NE (manager->renameEditor, nullptr);
+        manager->renameEditor->setText ("Cold", false);
+        manager->finishRename (true);
+        viewtest::deliverPendingMessages();
+        EXPECT_EQ (presetsOnDisk (mineFile()), names ({ "Lead", "Pads/Cold", "Pads/Soft/Glass", "Pads/Bass" }));
+
+        const auto afterRename = shown();
+        if (c.present != nullptr)
+        {
+            EXPECT_TRUE (rows().contains (c.present)) << rows().joinIntoString ("\n");
+        }
+        EXPECT_FALSE (rows().contains (c.absent)) << rows().joinIntoString ("\n");
+        manager->rebuildTree();
+        EXPECT_EQ (afterRename, shown());
+    }
+}
+
 TEST_F (PresetManagerRenameDrag, SeveralPostedClosesApplyOnce)
 {
     manager->beginRename (itemNamed ("Mine", Kind::preset, "Lead"));
