@@ -138,6 +138,8 @@ struct FileReplacement::Writer
             return;
         }
 
+        ownsTemporary = true;
+
         // Held while the file is written: tells a stale-file sweep of another
         // process that this one is still at work on it.
         ::flock (fd, LOCK_EX | LOCK_NB);
@@ -161,7 +163,7 @@ struct FileReplacement::Writer
         if (fd >= 0)
             ::close (fd);
 
-        if (fd >= 0 || closedUnmoved)
+        if (ownsTemporary)
             ::unlink (pathOf (temporary).c_str());
     }
 
@@ -232,7 +234,6 @@ struct FileReplacement::Writer
             const auto closed = ::close (fd);
             const auto closeError = errno;
             fd = -1;
-            closedUnmoved = true;
 
             if (closed != 0 && message.isEmpty())
                 fail (reasonFor (closeError));
@@ -250,7 +251,7 @@ struct FileReplacement::Writer
             return false;
         }
 
-        closedUnmoved = false;
+        ownsTemporary = false;
 
         // The rename reaches the disk with the folder: without this sync a
         // power cut can bring the old file back, or none. The replacement is
@@ -274,7 +275,7 @@ struct FileReplacement::Writer
     const juce::File target, temporary;
     std::unique_lock<std::mutex> turn;
     int fd = -1;
-    bool closedUnmoved = false;
+    bool ownsTemporary = false;   // made by this writer and not yet moved over the target
     juce::String message;   // the first failure
     char buffer[bufferSize];
     size_t buffered = 0;

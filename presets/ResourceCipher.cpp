@@ -94,8 +94,7 @@ juce::MemoryBlock decipherResourceData (const juce::MemoryBlock& stored, const j
         return {};
 
     const auto* bytes = static_cast<const uint8_t*> (stored.getData());
-    const auto wrappedSize = (size_t) bytes[0] | (size_t) bytes[1] << 8       // little-endian
-                           | (size_t) bytes[2] << 16 | (size_t) bytes[3] << 24;
+    const auto wrappedSize = (size_t) juce::ByteOrder::littleEndianInt (bytes);
     const auto afterLength = stored.getSize() - 4;
 
     if (afterLength < wrappedSize)

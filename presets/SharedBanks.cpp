@@ -420,7 +420,7 @@ bool SharedBanks::checkWritable (int bankIndex, juce::String& error) const
     if (banks.getUnchecked (bankIndex)->writable)
         return true;
 
-    error = "Bank \"" + banks.getUnchecked (bankIndex)->displayName + "\" is read-only.";
+    error = "Bank " + quotedBankName (*banks.getUnchecked (bankIndex)) + " is read-only.";
     return false;
 }
 
