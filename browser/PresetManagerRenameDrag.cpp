@@ -9,6 +9,31 @@ bool dropCopies (const orv::SharedBanks& banks, int sourceBank)
     const auto mods = juce::ModifierKeys::currentModifiers;
     return mods.isCtrlDown() || mods.isShiftDown() || ! banks.isBankWritable (sourceBank);
 }
+
+// Whether the dragged item, found again as `source`, may go into `destination`
+// (the bank, or its folder `targetPath`).
+bool dropAllowed (const orv::SharedBanks& banks, const juce::String& targetPath, const PmDragInfo& info,
+                  const PmTarget& source, const PmTarget& destination)
+{
+    if (! banks.isBankWritable (destination.bankIndex))
+        return false;
+
+    const bool copy = dropCopies (banks, source.bankIndex);
+
+    if (info.isFolder)
+    {
+        if (source.bankIndex != destination.bankIndex)
+            return true;
+        // Never into itself or below itself, not even as a copy.
+        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
+            return false;
+        return copy || targetPath != parentPathOf (info.path);
+    }
+
+    if (source.bankIndex != destination.bankIndex || copy)
+        return true;
+    return targetPath != parentPathOf (source.name);
+}
 } // namespace
 
 juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile)
@@ -294,28 +319,8 @@ bool PresetManagerComponent::isDropAllowed (int targetBankIndex, const juce::Str
 {
     PmDragInfo info;
     PmTarget source, destination;
-    if (! parseDragInfo (description, info) || ! resolveDrop (targetBankIndex, targetPath, info, source, destination))
-        return false;
-
-    const auto& banks = host.getBanks();
-    if (! banks.isBankWritable (destination.bankIndex))
-        return false;
-
-    const bool copy = dropCopies (banks, source.bankIndex);
-
-    if (info.isFolder)
-    {
-        if (source.bankIndex != destination.bankIndex)
-            return true;
-        // Never into itself or below itself, not even as a copy.
-        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
-            return false;
-        return copy || targetPath != parentPathOf (info.path);
-    }
-
-    if (source.bankIndex != destination.bankIndex || copy)
-        return true;
-    return targetPath != parentPathOf (source.name);
+    return parseDragInfo (description, info) && resolveDrop (targetBankIndex, targetPath, info, source, destination)
+        && dropAllowed (host.getBanks(), targetPath, info, source, destination);
 }
 
 void PresetManagerComponent::performDrop (int targetBankIndex, const juce::String& targetPathArg,
@@ -323,8 +328,8 @@ void PresetManagerComponent::performDrop (int targetBankIndex, const juce::Strin
 {
     PmDragInfo info;
     PmTarget source, destination;
-    if (! parseDragInfo (description, info) || ! isDropAllowed (targetBankIndex, targetPathArg, description)
-        || ! resolveDrop (targetBankIndex, targetPathArg, info, source, destination))
+    if (! parseDragInfo (description, info) || ! resolveDrop (targetBankIndex, targetPathArg, info, source, destination)
+        || ! dropAllowed (host.getBanks(), targetPathArg, info, source, destination))
         return;
 
     // The target's item dies with the rebuild below: keep its path.
