@@ -238,11 +238,19 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
         const auto countBefore = banks.getChangeCount();
         const bool renamed = banks.renamePreset (bankIndex, target.presetIndex, newName, error);
         followCurrentItem (current);
-        if (! (renamed && countBefore == shownChangeCount && banks.getChangeCount() == countBefore + 1
-               && parentPathOf (newName) == parentPathOf (oldName)
-               && renamePresetRowInPlace (bankIndex, target.presetIndex, newName)))
+        auto* row = renamed && countBefore == shownChangeCount && banks.getChangeCount() == countBefore + 1
+                            && parentPathOf (newName) == parentPathOf (oldName)
+                        ? renamePresetRowInPlace (bankIndex, target.presetIndex, newName)
+                        : nullptr;
+        if (row != nullptr)
+        {
+            selectAlone (*row);
+        }
+        else
+        {
             rebuildTree();
-        selectPreset (bankIndex, newName);
+            selectPreset (bankIndex, newName);
+        }
     }
     else if (target.kind == Kind::folder)
     {
@@ -270,14 +278,14 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
 // would show. Without a search text that row is changed alone: the rest of a
 // large tree is not walked again (right after the bank file's sync, which
 // leaves the thread's caches cold, that walk costs more than a frame).
-bool PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName)
+PmItem* PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName)
 {
     if (searchBox.getText().trim().isNotEmpty())
-        return false;
+        return nullptr;
 
     auto* row = findPresetItem (bankIndex, presetIndex);
     if (row == nullptr)
-        return false;
+        return nullptr;
 
     {
         const juce::ScopedLock sl (host.getBanks().lock);
@@ -287,7 +295,7 @@ bool PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIn
     shownChangeCount = host.getBanks().getChangeCount();
     cancelSlowClickRename (true);
     row->repaintItem();
-    return true;
+    return row;
 }
 
 //==============================================================================
