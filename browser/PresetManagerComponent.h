@@ -173,9 +173,9 @@ public:
     // follows the collection. An open rename keeps its row until it ends.
     void rebuildIfCollectionChanged();
     // After a preset's rename within its folder, when only that changed the
-    // collection: its row alone is made to show it. False when a rebuild is
-    // needed instead.
-    bool renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName);
+    // collection: its row alone is made to show it, and returned. Null when a
+    // rebuild is needed instead.
+    PmItem* renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName);
 
     // The current preset as the item it is, taken before an operation; after
     // it, the current preset is pointed at that item wherever it is now, or at

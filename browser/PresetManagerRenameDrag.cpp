@@ -9,6 +9,31 @@ bool dropCopies (const orv::SharedBanks& banks, int sourceBank)
     const auto mods = juce::ModifierKeys::currentModifiers;
     return mods.isCtrlDown() || mods.isShiftDown() || ! banks.isBankWritable (sourceBank);
 }
+
+// Whether the dragged item, found again as `source`, may go into `destination`
+// (the bank, or its folder `targetPath`).
+bool dropAllowed (const orv::SharedBanks& banks, const juce::String& targetPath, const PmDragInfo& info,
+                  const PmTarget& source, const PmTarget& destination)
+{
+    if (! banks.isBankWritable (destination.bankIndex))
+        return false;
+
+    const bool copy = dropCopies (banks, source.bankIndex);
+
+    if (info.isFolder)
+    {
+        if (source.bankIndex != destination.bankIndex)
+            return true;
+        // Never into itself or below itself, not even as a copy.
+        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
+            return false;
+        return copy || targetPath != parentPathOf (info.path);
+    }
+
+    if (source.bankIndex != destination.bankIndex || copy)
+        return true;
+    return targetPath != parentPathOf (source.name);
+}
 } // namespace
 
 juce::var makeFolderDragDescription (int bankIndex, const juce::String& path, const juce::File& bankFile)
@@ -213,11 +238,19 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
         const auto countBefore = banks.getChangeCount();
         const bool renamed = banks.renamePreset (bankIndex, target.presetIndex, newName, error);
         followCurrentItem (current);
-        if (! (renamed && countBefore == shownChangeCount && banks.getChangeCount() == countBefore + 1
-               && parentPathOf (newName) == parentPathOf (oldName)
-               && renamePresetRowInPlace (bankIndex, target.presetIndex, newName)))
+        auto* row = renamed && countBefore == shownChangeCount && banks.getChangeCount() == countBefore + 1
+                            && parentPathOf (newName) == parentPathOf (oldName)
+                        ? renamePresetRowInPlace (bankIndex, target.presetIndex, newName)
+                        : nullptr;
+        if (row != nullptr)
+        {
+            selectAlone (*row);
+        }
+        else
+        {
             rebuildTree();
-        selectPreset (bankIndex, newName);
+            selectPreset (bankIndex, newName);
+        }
     }
     else if (target.kind == Kind::folder)
     {
@@ -245,14 +278,14 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newL
 // would show. Without a search text that row is changed alone: the rest of a
 // large tree is not walked again (right after the bank file's sync, which
 // leaves the thread's caches cold, that walk costs more than a frame).
-bool PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName)
+PmItem* PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIndex, const juce::String& newName)
 {
     if (searchBox.getText().trim().isNotEmpty())
-        return false;
+        return nullptr;
 
     auto* row = findPresetItem (bankIndex, presetIndex);
     if (row == nullptr)
-        return false;
+        return nullptr;
 
     {
         const juce::ScopedLock sl (host.getBanks().lock);
@@ -262,7 +295,7 @@ bool PresetManagerComponent::renamePresetRowInPlace (int bankIndex, int presetIn
     shownChangeCount = host.getBanks().getChangeCount();
     cancelSlowClickRename (true);
     row->repaintItem();
-    return true;
+    return row;
 }
 
 //==============================================================================
@@ -294,28 +327,8 @@ bool PresetManagerComponent::isDropAllowed (int targetBankIndex, const juce::Str
 {
     PmDragInfo info;
     PmTarget source, destination;
-    if (! parseDragInfo (description, info) || ! resolveDrop (targetBankIndex, targetPath, info, source, destination))
-        return false;
-
-    const auto& banks = host.getBanks();
-    if (! banks.isBankWritable (destination.bankIndex))
-        return false;
-
-    const bool copy = dropCopies (banks, source.bankIndex);
-
-    if (info.isFolder)
-    {
-        if (source.bankIndex != destination.bankIndex)
-            return true;
-        // Never into itself or below itself, not even as a copy.
-        if (targetPath == info.path || isInsideFolder (targetPath, info.path))
-            return false;
-        return copy || targetPath != parentPathOf (info.path);
-    }
-
-    if (source.bankIndex != destination.bankIndex || copy)
-        return true;
-    return targetPath != parentPathOf (source.name);
+    return parseDragInfo (description, info) && resolveDrop (targetBankIndex, targetPath, info, source, destination)
+        && dropAllowed (host.getBanks(), targetPath, info, source, destination);
 }
 
 void PresetManagerComponent::performDrop (int targetBankIndex, const juce::String& targetPathArg,
@@ -323,8 +336,8 @@ void PresetManagerComponent::performDrop (int targetBankIndex, const juce::Strin
 {
     PmDragInfo info;
     PmTarget source, destination;
-    if (! parseDragInfo (description, info) || ! isDropAllowed (targetBankIndex, targetPathArg, description)
-        || ! resolveDrop (targetBankIndex, targetPathArg, info, source, destination))
+    if (! parseDragInfo (description, info) || ! resolveDrop (targetBankIndex, targetPathArg, info, source, destination)
+        || ! dropAllowed (host.getBanks(), targetPathArg, info, source, destination))
         return;
 
     // The target's item dies with the rebuild below: keep its path.

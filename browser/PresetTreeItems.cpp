@@ -159,8 +159,10 @@ void PmPresetItem::paintItem (juce::Graphics& g, int width, int height)
     paintSelection (g, width);
 
     const auto cy = (float) height * 0.5f;
-    const bool isCurrent = owner->host.getCurrentBankIndex() == bankIndex
-                           && owner->host.getCurrentPresetIndex() == presetIndex;
+    // Each call finds the current preset in the banks again: the bank is
+    // asked only of the rare row whose index matches.
+    const bool isCurrent = owner->host.getCurrentPresetIndex() == presetIndex
+                           && owner->host.getCurrentBankIndex() == bankIndex;
 
     juce::Colour textColour;
     if (isCurrent)
