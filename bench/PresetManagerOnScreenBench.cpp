@@ -16,7 +16,7 @@
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
 #include "BundleFolders.h"
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 #include <chrono>
 
 // The framework's message-loop step (declared in its Linux messaging code).
