@@ -2,6 +2,7 @@
 // presets serialised and compressed again), so it grows with the bank.
 #include <benchmark/benchmark.h>
 #include "presets/SharedBanks.h"
+#include "support/TempFolder.h"
 
 namespace
 {
@@ -13,7 +14,6 @@ struct BenchBank
 {
     explicit BenchBank (int numPresets)
     {
-        folder.createDirectory();
         banks.rescan ({}, folder);
         juce::String error;
         bankIndex = banks.createUserBank ("Bench", folder, error);
@@ -36,10 +36,8 @@ struct BenchBank
         banks.saveBank (bank, error);
     }
 
-    ~BenchBank() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvi_bench_banks_", "", false);
+    TempFolder tempFolder;
+    juce::File folder = tempFolder();
     orv::SharedBanks banks;
     int bankIndex = -1;
 };

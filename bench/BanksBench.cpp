@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include "presets/SharedBanks.h"
+#include "support/TempFolder.h"
 
 // Bank storage: start-up scan, whole-bank rewrite, first read of a preset.
 namespace
@@ -38,15 +39,6 @@ std::unique_ptr<PresetBank> makeBank (const juce::File& file, int numPresets)
     return bank;
 }
 
-struct BenchFolder
-{
-    BenchFolder() { folder.createDirectory(); }
-    ~BenchFolder() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvi_bench_", "", false);
-};
-
 void writeBank (orv::SharedBanks& banks, const juce::File& file, int numPresets)
 {
     auto bank = makeBank (file, numPresets);
@@ -58,15 +50,15 @@ void writeBank (orv::SharedBanks& banks, const juce::File& file, int numPresets)
 
 static void BM_ScanUserFolder100Banks100Presets (benchmark::State& state)
 {
-    BenchFolder dir;
+    TempFolder dir;
     orv::SharedBanks writer;
     for (int b = 0; b < 100; ++b)
-        writeBank (writer, dir.folder.getChildFile ("Bank " + juce::String (b) + ".orv"), 100);
+        writeBank (writer, dir.file ("Bank " + juce::String (b) + ".orv"), 100);
 
     for (auto _ : state)
     {
         orv::SharedBanks banks;
-        banks.rescan (juce::File(), dir.folder);
+        banks.rescan (juce::File(), dir());
         if (banks.banks.size() != 100)
             state.SkipWithError ("scan lost banks");
         benchmark::DoNotOptimize (banks.banks.size());
@@ -78,17 +70,17 @@ BENCHMARK (BM_ScanUserFolder100Banks100Presets)->Unit (benchmark::kMillisecond);
 // one bank file another program rewrote meanwhile is read again.
 static void BM_RefreshOneOf100BanksChanged (benchmark::State& state)
 {
-    BenchFolder dir;
+    TempFolder dir;
     orv::SharedBanks writer;
     for (int b = 0; b < 100; ++b)
-        writeBank (writer, dir.folder.getChildFile ("Bank " + juce::String (b) + ".orv"), 100);
+        writeBank (writer, dir.file ("Bank " + juce::String (b) + ".orv"), 100);
 
     orv::SharedBanks banks;
-    banks.rescan (juce::File(), dir.folder);
+    banks.rescan (juce::File(), dir());
     for (auto _ : state)
     {
         state.PauseTiming();
-        writeBank (writer, dir.folder.getChildFile ("Bank 50.orv"), 100);
+        writeBank (writer, dir.file ("Bank 50.orv"), 100);
         state.ResumeTiming();
 
         banks.refresh();
@@ -100,9 +92,9 @@ BENCHMARK (BM_RefreshOneOf100BanksChanged)->Unit (benchmark::kMillisecond);
 
 static void BM_SaveBank1000Presets (benchmark::State& state)
 {
-    BenchFolder dir;
+    TempFolder dir;
     orv::SharedBanks banks;
-    auto bank = makeBank (dir.folder.getChildFile ("Big.orv"), 1000);
+    auto bank = makeBank (dir.file ("Big.orv"), 1000);
     juce::String error;
 
     for (auto _ : state)
@@ -115,10 +107,10 @@ BENCHMARK (BM_SaveBank1000Presets)->Unit (benchmark::kMillisecond);
 
 static void BM_ReadOnePresetCold (benchmark::State& state)
 {
-    BenchFolder dir;
+    TempFolder dir;
     orv::SharedBanks banks;
-    writeBank (banks, dir.folder.getChildFile ("Big.orv"), 1000);
-    banks.rescan (juce::File(), dir.folder);
+    writeBank (banks, dir.file ("Big.orv"), 1000);
+    banks.rescan (juce::File(), dir());
     auto& bank = *banks.banks[0];
 
     for (auto _ : state)

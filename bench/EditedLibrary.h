@@ -12,6 +12,30 @@ namespace editbench
 const char* const parameterIds[] = { "ls_freq", "ls_gain", "ls_q", "b1_freq", "b1_gain", "b1_q", "b2_freq",
                                      "b2_gain", "b2_q", "hs_freq", "hs_gain", "hs_q", "output_gain", "bypass" };
 
+// A writable bank of 100 cached presets, not yet on disk: "Folder <f>/"
+// + leafPrefix + <n>, numbered from `first`, ten to each of its ten folders,
+// all holding `params`.
+inline std::unique_ptr<PresetBank> makeUserBank (const juce::File& file, const juce::String& displayName, int first,
+                                                 const juce::String& leafPrefix, const juce::var& params)
+{
+    auto bank = std::make_unique<PresetBank>();
+    bank->displayName = displayName;
+    bank->file = file;
+    bank->writable = true;
+    for (int f = 0; f < 10; ++f)
+        bank->folderNames.add ("Folder " + juce::String (f));
+    for (int p = 0; p < 100; ++p)
+    {
+        const auto name = "Folder " + juce::String (p / 10) + "/" + leafPrefix + juce::String (first + p);
+        auto* preset = new juce::DynamicObject();
+        preset->setProperty ("name", name);
+        preset->setProperty ("params", params);
+        bank->presets.add ({ name, {} });
+        bank->presetCache.add (juce::var (preset));
+    }
+    return bank;
+}
+
 struct EditedLibrary
 {
     EditedLibrary()
@@ -27,24 +51,8 @@ struct EditedLibrary
         const juce::ScopedLock sl (banks.lock);
         first = banks.banks.size();
         for (int b = 0; b < 100; ++b)
-        {
-            auto* bank = new PresetBank();
-            bank->displayName = "User Bank " + juce::String (b);
-            bank->file = userFolder.getChildFile ("bank" + juce::String (b) + ".orv");
-            bank->writable = true;
-            for (int f = 0; f < 10; ++f)
-                bank->folderNames.add ("Folder " + juce::String (f));
-            for (int p = 0; p < 100; ++p)
-            {
-                const auto name = "Folder " + juce::String (p / 10) + "/Preset " + juce::String (b * 100 + p);
-                auto* preset = new juce::DynamicObject();
-                preset->setProperty ("name", name);
-                preset->setProperty ("params", sharedParams);
-                bank->presets.add ({ name, {} });
-                bank->presetCache.add (juce::var (preset));
-            }
-            banks.banks.add (bank);
-        }
+            banks.banks.add (makeUserBank (userFolder.getChildFile ("bank" + juce::String (b) + ".orv"),
+                                           "User Bank " + juce::String (b), b * 100, "Preset ", sharedParams).release());
         manager.setSize (560, 600);
         manager.rebuildTree();
     }

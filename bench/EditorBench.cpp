@@ -6,19 +6,14 @@
 #include "editor/OrviEditor.h"
 #include "editor/TintCache.h"
 #include "engine/OrviProcessor.h"
-#include "platform/Platform.h"
+#include "support/ScopedEnvironment.h"
 
 namespace
 {
 struct SkinnedGui
 {
-    SkinnedGui()
-    {
-        orv::platform::setModuleFileOverride (juce::File (ORVI_BENCH_BUNDLE_DIR).getChildFile ("Contents/x86_64-linux/Orvi.so"));
-    }
-    ~SkinnedGui() { orv::platform::setModuleFileOverride ({}); }
-
     juce::ScopedJuceInitialiser_GUI init;
+    ScopedModuleFile moduleFile { juce::File (ORVI_BENCH_BUNDLE_DIR).getChildFile ("Contents/x86_64-linux/Orvi.so") };
 };
 
 void BM_EditorOpenFirst (benchmark::State& state)

@@ -15,8 +15,8 @@
 #include "browser/PresetManagerWindow.h"
 #include "browser/PresetTreeItems.h"
 #include "engine/OrviProcessor.h"
-#include "BundleFolders.h"
-#include "XvfbServer.h"
+#include "EditedLibrary.h"
+#include "support/XvfbServer.h"
 #include <chrono>
 
 // The framework's message-loop step (declared in its Linux messaging code).
@@ -24,27 +24,18 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
 
 namespace
 {
+// The presets' values: "ls_gain" alone.
+juce::var onScreenParams()
+{
+    auto* params = new juce::DynamicObject();
+    params->setProperty ("ls_gain", "1.5");
+    return juce::var (params);
+}
+
 std::unique_ptr<PresetBank> makeBankFile (const juce::File& file, const juce::String& displayName, int first,
                                           const juce::String& leafPrefix)
 {
-    auto bank = std::make_unique<PresetBank>();
-    bank->displayName = displayName;
-    bank->file = file;
-    bank->writable = true;
-    for (int f = 0; f < 10; ++f)
-        bank->folderNames.add ("Folder " + juce::String (f));
-    for (int p = 0; p < 100; ++p)
-    {
-        const auto name = "Folder " + juce::String (p / 10) + "/" + leafPrefix + juce::String (first + p);
-        auto* preset = new juce::DynamicObject();
-        preset->setProperty ("name", name);
-        auto* params = new juce::DynamicObject();
-        params->setProperty ("ls_gain", "1.5");
-        preset->setProperty ("params", juce::var (params));
-        bank->presets.add ({ name, {} });
-        bank->presetCache.add (juce::var (preset));
-    }
-    return bank;
+    return editbench::makeUserBank (file, displayName, first, leafPrefix, onScreenParams());
 }
 
 struct OnScreenLibrary

@@ -16,3 +16,16 @@ function(orvi_apply_framework_patch patch dir what)
         message(FATAL_ERROR "${patch} does not apply to ${what}:\n${output}")
     endif()
 endfunction()
+
+# Makes every target that links the framework's `module` compile `copy` in
+# place of the module's source `original`.
+function(orvi_replace_module_source module original copy)
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(FIND sources ${original} index)
+    if(index LESS 0)
+        message(FATAL_ERROR "The framework's module ${module} is not compiled from ${original}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(APPEND sources ${copy})
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources})
+endfunction()

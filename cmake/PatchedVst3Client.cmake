@@ -34,11 +34,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVI_VST3_CLIEN
 # the module header includes as well; copies would be defined twice).
 target_include_directories(Orvi_VST3 PRIVATE ${orvi_client_source_dir}/VST3)
 
-get_target_property(orvi_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND orvi_client_sources ${orvi_client_source_dir}/juce_audio_plugin_client_VST3.cpp orvi_client_index)
-if(orvi_client_index LESS 0)
-    message(FATAL_ERROR "The framework's VST3 client source is not where ${CMAKE_CURRENT_LIST_FILE} expects it")
-endif()
-list(REMOVE_AT orvi_client_sources ${orvi_client_index})
-list(APPEND orvi_client_sources ${orvi_client_copy_dir}/juce_audio_plugin_client_VST3.cpp)
-set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES ${orvi_client_sources})
+orvi_replace_module_source(juce_audio_plugin_client_VST3
+    ${orvi_client_source_dir}/juce_audio_plugin_client_VST3.cpp
+    ${orvi_client_copy_dir}/juce_audio_plugin_client_VST3.cpp)

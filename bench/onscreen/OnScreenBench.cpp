@@ -198,13 +198,7 @@ ScreenSampler::Trial run (Screen& screen, Action action)
         {
             // A new editor: its preset bar has not made a manager window yet.
             auto& session = screen.session;
-            session.editor.reset();
-            session.editor.reset (session.plugin->createEditorIfNeeded());
-            session.editor->setTopLeftPosition (0, 0);
-            session.editor->addToDesktop (0);
-            session.editor->setVisible (true);
-            session.editorWindow = (orv::e2e::XTestInput::WindowId) (juce::pointer_sized_uint) session.editor->getPeer()->getNativeHandle();
-            hands.waitUntil ([&] { return hands.isShowing (session.editorWindow); });
+            session.openEditor ({ 0, 0 });
             hands.moveTo (session.inEditor (PresetManagerSession::presetManagerButton));
             screen.settle (screen.treeArea);
             auto trial = screen.measure (screen.treeArea,

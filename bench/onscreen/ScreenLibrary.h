@@ -4,6 +4,7 @@
 // through all banks) in folders of ten, in a temporary XDG_DATA_HOME that the
 // plug-in's instances read for as long as the library lives.
 #include "support/BankFiles.h"
+#include "support/ScopedEnvironment.h"
 
 namespace onscreen
 {
@@ -13,17 +14,8 @@ public:
     ScreenLibrary (int numBanks, int presetsPerBank)
         : banks (numBanks), presets (presetsPerBank)
     {
-        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        dataHome.createDirectory();
-        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
         for (int b = 0; b < banks; ++b)
             writeBank (b, displayNameOf (b));
-    }
-
-    ~ScreenLibrary()
-    {
-        ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        dataHome.deleteRecursively();
     }
 
     juce::File bankFile (int b) const
@@ -52,8 +44,7 @@ public:
     const int banks, presets;
 
 private:
-    juce::String previousDataHome;
-    juce::File dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("orvi-onscreen", {}, false);
+    TempFolder dataHomeFolder;
+    ScopedDataHome dataHome { dataHomeFolder() };
 };
 } // namespace onscreen

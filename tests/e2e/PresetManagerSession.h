@@ -45,16 +45,6 @@ public:
             return;
         }
 
-        editor.reset (plugin->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            error = "The plug-in did not create its editor";
-            return;
-        }
-        editor->setTopLeftPosition (editorPosition);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-
         hands = std::make_unique<XTestInput> ([] (int ms) { runLoop (ms); });
         if (! hands->isOpen())
         {
@@ -62,9 +52,7 @@ public:
             return;
         }
 
-        editorWindow = (XTestInput::WindowId) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        if (! hands->waitUntil ([this] { return hands->isShowing (editorWindow); }))
-            error = "The editor's window did not appear";
+        openEditor (editorPosition);
     }
 
     ~PresetManagerSession()
@@ -74,6 +62,31 @@ public:
         editor.reset();
         hands.reset();
         plugin.reset();
+    }
+
+    // A new editor of the plug-in in place of the one open (if any), its
+    // top-left corner at `position`, showing; false (getError() says why)
+    // when it does not show.
+    bool openEditor (juce::Point<int> position)
+    {
+        editor.reset();
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            error = "The plug-in did not create its editor";
+            return false;
+        }
+        editor->setTopLeftPosition (position);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        editorWindow = (XTestInput::WindowId) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        if (! hands->waitUntil ([this] { return hands->isShowing (editorWindow); }))
+        {
+            error = "The editor's window did not appear";
+            return false;
+        }
+        return true;
     }
 
     bool isReady() const { return error.isEmpty(); }
