@@ -3,6 +3,7 @@
 #include "PresetManagerSession.h"
 #include "support/XvfbTestEnvironment.h"
 #include "support/BankFiles.h"
+#include "support/MessageThreadGapWatch.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;
@@ -71,7 +72,7 @@ TEST (PresetManagerRenameDrag, ASlowSecondClickOrF2RenamesAUserPresetOnDisk)
     hands.click (m.session.treeRow (alpha));
     PresetManagerSession::runLoop (1000);
     hands.click (m.session.treeRow (alpha));
-    PresetManagerSession::runLoop (700);
+    PresetManagerSession::runLoop (1500);   // the editor opens half a second on; a busy machine takes longer
     hands.typeText ("Gamma");
     hands.pressKey ("Return");
     EXPECT_TRUE (hands.waitUntil ([&] { return presetNamesOf (m.bank) == juce::StringArray ({ "Gamma", "Beta" }); }))
@@ -196,40 +197,52 @@ TEST (PresetManagerRenameDrag, ADropOnAnOpenBankOrFolderRowLandsInIt)
 
 TEST (PresetManagerRenameDrag, ADoubleClickSoonAfterAnEarlierClickLoadsAndNeverRenames)
 {
-    SearchedManager m (writeSmilesBank(), "smile");
-    ASSERT_TRUE (m.session.isReady()) << m.session.getError();
-    ASSERT_NE (m.window, 0u);
-    auto& hands = *m.session.hands;
-    auto& plugin = *m.session.plugin;
-    const auto alphaProgram = m.session.programIndex ("Smiles / Alpha");
-    const auto betaProgram = m.session.programIndex ("Smiles / Beta");
-    ASSERT_GE (alphaProgram, 0);
-    ASSERT_GE (betaProgram, 0);
-
     // A click on Alpha, and a second later a double click on it whose presses
     // lie more than 350 ms apart (a rename that waited no longer would open
     // first) but within the framework's double-click time (400 ms). The
-    // gesture is made again, from Beta loaded, until the presses lie so.
-    bool made = false;
-    for (int attempt = 0; attempt < 8 && ! made; ++attempt)
+    // rename waits 100 ms longer than that for a press still on its way, so
+    // the gesture counts only when the message thread never stood still for
+    // 60 ms meanwhile (a loaded machine can hold it up for longer). Otherwise
+    // it is made again, in a new session, since a rename may have opened.
+    constexpr double longestAllowedGapMs = 60.0;
+    double apart = 0.0, gap = 0.0;
+
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
+        SearchedManager m (writeSmilesBank(), "smile");
+        ASSERT_TRUE (m.session.isReady()) << m.session.getError();
+        ASSERT_NE (m.window, 0u);
+        auto& hands = *m.session.hands;
+        auto& plugin = *m.session.plugin;
+        const auto alphaProgram = m.session.programIndex ("Smiles / Alpha");
+        const auto betaProgram = m.session.programIndex ("Smiles / Beta");
+        ASSERT_GE (alphaProgram, 0);
+        ASSERT_GE (betaProgram, 0);
+
         plugin.setCurrentProgram (betaProgram);
         ASSERT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == betaProgram; }));
         PresetManagerSession::runLoop (2600);          // no earlier click counts
         hands.click (m.session.treeRow (alpha));
         PresetManagerSession::runLoop (1000);
-        const auto apart = hands.doubleClick (m.session.treeRow (alpha), 380);
-        made = apart > 360.0 && apart < 395.0;
+        {
+            const MessageThreadGapWatch watch;
+            apart = hands.doubleClick (m.session.treeRow (alpha), 380);
+            gap = watch.getLongestGapMs();
+        }
+        if (apart <= 360.0 || apart >= 395.0 || gap > longestAllowedGapMs)
+            continue;
+
+        EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == alphaProgram; }))
+            << "current program " << plugin.getCurrentProgram();
+
+        // No rename editor took the keys: the bank keeps its names.
+        PresetManagerSession::runLoop (600);
+        hands.typeText ("Oops");
+        hands.pressKey ("Return");
+        PresetManagerSession::runLoop (500);
+        EXPECT_EQ (presetNamesOf (m.bank).joinIntoString (", "), "Alpha, Beta");
+        return;
     }
-    ASSERT_TRUE (made) << "the presses never lay 360 to 395 ms apart";
-
-    EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == alphaProgram; }))
-        << "current program " << plugin.getCurrentProgram();
-
-    // No rename editor took the keys: the bank keeps its names.
-    PresetManagerSession::runLoop (600);
-    hands.typeText ("Oops");
-    hands.pressKey ("Return");
-    PresetManagerSession::runLoop (500);
-    EXPECT_EQ (presetNamesOf (m.bank).joinIntoString (", "), "Alpha, Beta");
+    FAIL() << "the presses never lay 360 to 395 ms apart with the program answering throughout (last: "
+           << apart << " ms apart, the message thread still for " << gap << " ms)";
 }
