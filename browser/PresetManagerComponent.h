@@ -242,6 +242,8 @@ public:
     void newBank();
     void finishNewBank (int result, juce::AlertWindow& dialog);
     void deleteSelected();
+    // Asks before deleting the target, with the box for its kind.
+    void confirmDelete (const PmTarget& target);
     void confirmDeletePreset (const PmTarget& preset);
     void confirmDeleteFolder (const PmTarget& folder);
     void confirmDeleteBank (const PmTarget& bank);

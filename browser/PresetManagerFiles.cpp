@@ -294,11 +294,16 @@ void PresetManagerComponent::deleteSelected()
     if (item == nullptr || ! item->isEditable())
         return;
 
-    switch (item->getKind())
+    confirmDelete (targetOf (*item));
+}
+
+void PresetManagerComponent::confirmDelete (const PmTarget& target)
+{
+    switch (target.kind)
     {
-        case Kind::preset: confirmDeletePreset (targetOf (*item)); break;
-        case Kind::folder: confirmDeleteFolder (targetOf (*item)); break;
-        case Kind::bank:   confirmDeleteBank (targetOf (*item)); break;
+        case Kind::preset: confirmDeletePreset (target); break;
+        case Kind::folder: confirmDeleteFolder (target); break;
+        case Kind::bank:   confirmDeleteBank (target); break;
     }
 }
 

@@ -164,12 +164,7 @@ void PresetManagerComponent::handleItemMenuResult (PmTarget target, const std::v
                 copyInto (bankIndex);
             return;
         case deleteId:
-            if (kind == Kind::preset)
-                confirmDeletePreset (target);
-            else if (kind == Kind::folder)
-                confirmDeleteFolder (target);
-            else
-                confirmDeleteBank (target);
+            confirmDelete (target);
             return;
         case newFolderId:
             if (kind != Kind::preset)
