@@ -79,6 +79,7 @@ struct Probe : juce::Component
     {
         g.fillAll (colour);
         ++paints;
+        lastPaintMs = juce::Time::getMillisecondCounterHiRes();
     }
 
     bool keyPressed (const juce::KeyPress& key) override
@@ -93,6 +94,7 @@ struct Probe : juce::Component
 
     juce::Colour colour { 0xffff0000 };
     int paints = 0, keys = 0;
+    double lastPaintMs = 0.0;
     std::function<void (const juce::KeyPress&)> onKey;
 };
 
@@ -130,11 +132,18 @@ struct PlatformWindowPacing : ::testing::TestWithParam<Loop>
         return pixel == (colour.getARGB() & 0xffffff);
     }
 
-    // Lets the window settle, so that its next repaint is its first for a while.
+    // Lets the window settle, so that its next repaint is its first for a
+    // while: no picture for 100 ms, and the server done with the last one
+    // (until then the framework paints nothing new; a server kept from
+    // running on a loaded machine can take longer than a frame).
     void settle()
     {
-        const auto end = juce::Time::getMillisecondCounter() + 100;
-        runUntil (GetParam(), [&] { return juce::Time::getMillisecondCounter() > end; });
+        auto* windows = juce::XWindowSystem::getInstance();
+        ASSERT_TRUE (runUntil (GetParam(), [&]
+        {
+            return windows->getNumPaintsPendingForWindow (probe->window()) == 0
+                && juce::Time::getMillisecondCounterHiRes() - probe->lastPaintMs >= 100.0;
+        })) << "the X server never finished the window's last picture";
     }
 
     // Runs the loop until `posted` (a message callback) has run, and returns
@@ -156,7 +165,7 @@ struct PlatformWindowPacing : ::testing::TestWithParam<Loop>
     {
         probe->grabKeyboardFocus();
         ASSERT_TRUE (runUntil (GetParam(), [&] { return probe->hasKeyboardFocus (false); })) << "the window never took the focus";
-        settle();
+        ASSERT_NO_FATAL_FAILURE (settle());
     }
 
     // Presses and releases a key: a key held down would repeat, and the
@@ -268,7 +277,7 @@ TEST_P (PlatformWindowPacing, RepaintIsPaintedInTheTurnThatAskedForIt)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        settle();
+        ASSERT_NO_FATAL_FAILURE (settle());
         const auto paintsBefore = probe->paints;
         runTurnOf ([&]
         {
@@ -284,7 +293,7 @@ TEST_P (PlatformWindowPacing, RepaintIsPaintedInTheTurnThatAskedForIt)
 // layout, say) have been handled too.
 TEST_P (PlatformWindowPacing, PaintWaitsForTheMessagesPosted)
 {
-    settle();
+    ASSERT_NO_FATAL_FAILURE (settle());
     const auto paintsBefore = probe->paints;
     int paintsWhenDone = -1;
     runTurnOf ([&]
@@ -306,7 +315,7 @@ TEST_P (PlatformWindowPacing, PaintWaitsForTheMessagesPosted)
 // stopped right after the paint, the server still gets it.
 TEST_P (PlatformWindowPacing, PaintReachesTheServerWithoutAnotherTurn)
 {
-    settle();
+    ASSERT_NO_FATAL_FAILURE (settle());
     const auto paintsBefore = probe->paints;
     probe->colour = juce::Colour (0xff0000ff);
     probe->repaint();
