@@ -203,11 +203,14 @@ TEST (PresetManagerRenameDrag, ADoubleClickSoonAfterAnEarlierClickLoadsAndNeverR
     // rename waits 100 ms longer than that for a press still on its way, so
     // the gesture counts only when the message thread never stood still for
     // 60 ms meanwhile (a loaded machine can hold it up for longer). Otherwise
-    // it is made again, in a new session, since a rename may have opened.
+    // it is made again, from Beta loaded; after a pause, in a new session,
+    // since a rename may have opened.
+    constexpr int maxAttempts = 12;
     constexpr double longestAllowedGapMs = 60.0;
     double apart = 0.0, gap = 0.0;
+    int attempts = 0;
 
-    for (int attempt = 0; attempt < 8; ++attempt)
+    while (attempts < maxAttempts)
     {
         SearchedManager m (writeSmilesBank(), "smile");
         ASSERT_TRUE (m.session.isReady()) << m.session.getError();
@@ -219,29 +222,34 @@ TEST (PresetManagerRenameDrag, ADoubleClickSoonAfterAnEarlierClickLoadsAndNeverR
         ASSERT_GE (alphaProgram, 0);
         ASSERT_GE (betaProgram, 0);
 
-        plugin.setCurrentProgram (betaProgram);
-        ASSERT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == betaProgram; }));
-        PresetManagerSession::runLoop (2600);          // no earlier click counts
-        hands.click (m.session.treeRow (alpha));
-        PresetManagerSession::runLoop (1000);
+        while (attempts++ < maxAttempts)
         {
-            const MessageThreadGapWatch watch;
-            apart = hands.doubleClick (m.session.treeRow (alpha), 380);
-            gap = watch.getLongestGapMs();
+            plugin.setCurrentProgram (betaProgram);
+            ASSERT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == betaProgram; }));
+            PresetManagerSession::runLoop (2600);          // no earlier click counts
+            hands.click (m.session.treeRow (alpha));
+            PresetManagerSession::runLoop (1000);
+            {
+                const MessageThreadGapWatch watch;
+                apart = hands.doubleClick (m.session.treeRow (alpha), 380);
+                gap = watch.getLongestGapMs();
+            }
+            if (gap > longestAllowedGapMs)
+                break;
+            if (apart <= 360.0 || apart >= 395.0)
+                continue;
+
+            EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == alphaProgram; }))
+                << "current program " << plugin.getCurrentProgram();
+
+            // No rename editor took the keys: the bank keeps its names.
+            PresetManagerSession::runLoop (600);
+            hands.typeText ("Oops");
+            hands.pressKey ("Return");
+            PresetManagerSession::runLoop (500);
+            EXPECT_EQ (presetNamesOf (m.bank).joinIntoString (", "), "Alpha, Beta");
+            return;
         }
-        if (apart <= 360.0 || apart >= 395.0 || gap > longestAllowedGapMs)
-            continue;
-
-        EXPECT_TRUE (hands.waitUntil ([&] { return plugin.getCurrentProgram() == alphaProgram; }))
-            << "current program " << plugin.getCurrentProgram();
-
-        // No rename editor took the keys: the bank keeps its names.
-        PresetManagerSession::runLoop (600);
-        hands.typeText ("Oops");
-        hands.pressKey ("Return");
-        PresetManagerSession::runLoop (500);
-        EXPECT_EQ (presetNamesOf (m.bank).joinIntoString (", "), "Alpha, Beta");
-        return;
     }
     FAIL() << "the presses never lay 360 to 395 ms apart with the program answering throughout (last: "
            << apart << " ms apart, the message thread still for " << gap << " ms)";
