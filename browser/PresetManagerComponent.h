@@ -138,9 +138,10 @@ public:
     // Tree, selection and loading
     void rebuildTree();
     // Makes the parent's items these presets and folders, keeping the ones
-    // already there; true when it added, removed or moved any.
+    // already there; true when it added, removed or moved any. `level` is
+    // the folder level of the parent's sub-folders (0 under a bank).
     bool addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
-                        const juce::StringArray& folders, const juce::String& parentPath);
+                        const juce::StringArray& folders, const juce::String& parentPath, int level);
     // Loads the preset at these indices now (a target taken from the banks as
     // they are); the rows and commands load by target.
     void loadPreset (int bankIndex, int presetIndex);

@@ -105,6 +105,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     loaded = false;
     file = fileToOpen;
     entries.clearQuick();
+    entryIndexByName.clear();
     stamp = {};
 
     const auto path = file.getFullPathName();
@@ -180,6 +181,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
         entry.storedSize       = readLittleEndian<uint64_t> (table.get(), available, base + 80);
         entry.uncompressedSize = readLittleEndian<uint64_t> (table.get(), available, base + 88);
         entries.add (entry);
+        entryIndexByName.emplace (std::string (entry.name, entry.getNameLength()), entries.size() - 1);
     }
 
     if (orv::platform::getFileStamp (file) == before)
@@ -196,11 +198,8 @@ bool ResourceFile::isCurrent() const
 
 const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) const
 {
-    for (const auto& entry : entries)
-        if (entry.hasName (name, length))
-            return &entry;
-
-    return nullptr;
+    const auto found = entryIndexByName.find (std::string (name, length));
+    return found != entryIndexByName.end() ? &entries.getReference (found->second) : nullptr;
 }
 
 const ResourceEntry* ResourceFile::findEntry (const juce::String& entryName) const

@@ -95,6 +95,52 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
     EXPECT_EQ (manager->pathEditor.getText(), "A//B");
 }
 
+// Folders nest level by level down to the last shown level; below it the
+// rest of a path is one folder item that stands for the real folder (its
+// name the whole path), shown by that rest. A path 100,000 levels deep is
+// shown the same way, with no more rows.
+TEST_F (PresetManagerTest, DeepPathsFoldBelowTheLastShownLevel)
+{
+    juce::StringArray levels;
+    for (int i = 0; i < 20; ++i)
+        levels.add ("L" + juce::String (i));
+    const auto deepFolder = levels.joinIntoString ("/");
+    const auto deepest = juce::String::repeatedString ("d/", 100000) + "Bottom";
+    writeUserBank ("Deep.orv", "Deep", juce::StringArray { deepFolder + "/Leaf", deepest },
+                   juce::StringArray { deepFolder + "/Listed" });
+    open();
+
+    const auto b = bankIndex ("Deep");
+    auto* leaf = manager->selectPreset (b, deepFolder + "/Leaf");
+    ASSERT_NE (leaf, nullptr);
+    auto* folded = dynamic_cast<PmItem*> (leaf->getParentItem());
+    ASSERT_NE (folded, nullptr);
+    EXPECT_EQ (folded->name, deepFolder);
+    EXPECT_EQ (shownFolderNameOf (folded->name), levels.joinIntoString ("/", shownFolderLevels - 1));
+    EXPECT_EQ (manager->selectFolder (b, deepFolder), folded);
+
+    // Above it, one folder per level up to the bank.
+    int depth = 0;
+    for (auto* up = folded->getParentItem(); dynamic_cast<PmFolderItem*> (up) != nullptr; up = up->getParentItem())
+        ++depth;
+    EXPECT_EQ (depth, shownFolderLevels - 1);
+
+    // A listed folder further down is another folder at the same level.
+    auto* listed = manager->selectFolder (b, deepFolder + "/Listed");
+    ASSERT_NE (listed, nullptr);
+    EXPECT_EQ (listed->getParentItem(), folded->getParentItem());
+
+    auto* bottom = manager->selectPreset (b, deepest);
+    ASSERT_NE (bottom, nullptr);
+    EXPECT_EQ (dynamic_cast<PmItem*> (bottom->getParentItem())->name, parentPathOf (deepest));
+    // The bank, two chains of folders, the two folded folders and the listed
+    // one, the two presets.
+    int rowsOfDeep = 0;
+    for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+        rowsOfDeep += dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row))->getBankIndex() == b ? 1 : 0;
+    EXPECT_EQ (rowsOfDeep, 1 + 2 * (shownFolderLevels - 1) + 3 + 2);
+}
+
 // Each kind of row: what it shows and the unique name by which a rebuild
 // finds it again.
 TEST_F (PresetManagerFilteredTree, RowsOfEachKind)
