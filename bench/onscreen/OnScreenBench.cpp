@@ -35,6 +35,9 @@ using orv::e2e::PresetManagerSession;
 namespace
 {
 constexpr int trialsPerCase = 25;
+// The big bank's file takes seconds to write again (F5's case rewrites it
+// before each trial): fewer trials.
+constexpr int bigBankTrialsPerCase = 9;
 constexpr double keyDownMs = 15.0, buttonDownMs = 40.0;
 
 double loadAverage()
@@ -115,11 +118,13 @@ struct Screen
         settle (treeArea);
     }
 
+    // A trial may wait long for its first change: a big bank's file is
+    // written before its tree changes.
     ScreenSampler::Trial measure (juce::Rectangle<int> area, const std::vector<ScreenSampler::Step>& steps,
                                   size_t eventStep = 0, double settleMs = 300.0)
     {
         sampler().watch (area);
-        return whileHostRuns ([&] { return sampler().measure (steps, eventStep, settleMs); });
+        return whileHostRuns ([&] { return sampler().measure (steps, eventStep, settleMs, 30000.0); });
     }
 
     // A point of the manager's content, on the screen.
@@ -503,7 +508,7 @@ void registerBenchmarks()
         const auto size = "/" + std::to_string (banks) + "x" + std::to_string (presets);
         for (const auto& [name, action] : cases)
             benchmark::RegisterBenchmark (("OnScreen/" + std::string (name) + size).c_str(), latency, action, banks, presets, flat)
-                ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (trialsPerCase)
+                ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (flat ? bigBankTrialsPerCase : trialsPerCase)
                 ->ReportAggregatesOnly (true)->ComputeStatistics ("p90", percentile90);
         if (flat)
             continue;
