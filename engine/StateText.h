@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ParameterTable.h"
+#include "presets/PresetBank.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <cstddef>
 
@@ -25,7 +26,7 @@ inline constexpr int maxStateDepth = 2;                  // the root and its chi
 inline constexpr int maxStateChildren = (int) parameterTable.size();
 // The longest bank or preset name (UTF-8 bytes) a state links to: as much as
 // a whole bank file may hold, so no bank can have a longer one.
-inline constexpr size_t maxPresetLinkNameBytes = (size_t) 16 * 1024 * 1024;
+inline constexpr size_t maxPresetLinkNameBytes = PresetBank::maxContentSize;
 
 struct StateBlock
 {
