@@ -41,13 +41,20 @@ struct UserBank
     const juce::File file;
 };
 
-// Runs the host's message loop until the condition holds; false when it does
-// not within the guard, counted in wall time: a message that keeps the loop
-// for minutes counts as minutes.
-bool answersWithinGuard (orv::e2e::XTestInput& hands, const std::function<bool()>& condition)
+// Wall time from a user's action on: a message that keeps the loop for
+// minutes counts as minutes, whether it runs while the hands send the action
+// or while the test waits for its result.
+struct HangGuard
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    return hands.waitUntil (condition, hangGuardMs) && juce::Time::getMillisecondCounterHiRes() - start < hangGuardMs;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    bool holds() const { return juce::Time::getMillisecondCounterHiRes() - start < hangGuardMs; }
+};
+
+// Runs the host's message loop until the condition holds; false when it does
+// not within the guard started before the action.
+bool answersWithinGuard (orv::e2e::XTestInput& hands, const HangGuard& guard, const std::function<bool()>& condition)
+{
+    return hands.waitUntil (condition, hangGuardMs) && guard.holds();
 }
 
 juce::Image treePicture (PresetManagerSession& session)
@@ -85,23 +92,25 @@ TEST (PresetManagerLargeBanks, PathsOneHundredThousandLevelsDeepLeaveMenuManager
     ASSERT_GE (other, 0) << "the bank's second preset is not among the host's programs";
 
     const auto windowsBefore = hands.countShowingWindows();
+    const HangGuard menu;
     hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
-    ASSERT_TRUE (answersWithinGuard (hands, [&] { return hands.countShowingWindows() > windowsBefore; }))
+    ASSERT_TRUE (answersWithinGuard (hands, menu, [&] { return hands.countShowingWindows() > windowsBefore; }))
         << "the preset menu did not open";
 
     // Up from no highlighted item goes to the menu's last item, "Preset browser...".
+    const HangGuard manager;
     hands.pressKey ("Up");
     hands.pressKey ("Return");
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_NE (session.waitForPresetManager(), 0u) << "the manager did not open from the menu";
-    ASSERT_LT (juce::Time::getMillisecondCounterHiRes() - start, hangGuardMs) << "the manager took minutes to open";
+    ASSERT_TRUE (manager.holds()) << "the manager took minutes to open";
 
     // Rows: the factory bank, then "Deep" with its direct preset "Other"
     // before its folders.
     const auto otherRow = factoryRows + 1;
+    const HangGuard refresh;
     hands.pressKey ("F5");
     hands.doubleClick (session.treeRow (otherRow));
-    EXPECT_TRUE (answersWithinGuard (hands, [&] { return plugin.getCurrentProgram() == other; }))
+    EXPECT_TRUE (answersWithinGuard (hands, refresh, [&] { return plugin.getCurrentProgram() == other; }))
         << "after F5, \"Other\" did not load; current program " << plugin.getCurrentProgram();
 
     EXPECT_TRUE (bank.bytes() == bytesBefore) << "the bank file was changed";
@@ -127,14 +136,16 @@ TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsComplet
     // centre, 534 down the 560 x 600 content). The button acts on its
     // release: a key held down while the bank is written would repeat.
     const auto bankRow = factoryRows;
+    const HangGuard select;
     hands.click (session.treeRow (bankRow));
-    ASSERT_TRUE (answersWithinGuard (hands, [&] { return selectedRowOnScreen (treePicture (session)) == bankRow; }));
+    ASSERT_TRUE (answersWithinGuard (hands, select, [&] { return selectedRowOnScreen (treePicture (session)) == bankRow; }));
     hands.click (session.inManager ({ 265, 534 }));
     hands.typeText ("Saved");
+    const HangGuard save;
     hands.click (session.inManager ({ 521, 534 }));
 
     // The new preset comes last: the tree scrolls down to show it selected.
-    EXPECT_TRUE (answersWithinGuard (hands, [&]
+    EXPECT_TRUE (answersWithinGuard (hands, save, [&]
     {
         const auto meta = juce::JSON::parse (bankfiles::entryText (bank.file, PresetBank::metaEntryName));
         return meta["preset_names"].size() == numPresets + 1 && selectedRowOnScreen (treePicture (session)) > bankRow;
