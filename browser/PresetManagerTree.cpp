@@ -433,7 +433,7 @@ void PresetManagerComponent::loadPreset (PmTarget preset)
     if (onChange)
         onChange();
     updatePathField();
-    tree.repaint();
+    updateCurrentMark();
 }
 
 void PresetManagerComponent::updatePathField()

@@ -388,6 +388,51 @@ TEST_F (PresetManagerClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset
     EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
 }
 
+// Program changes and state restores change the instance's current preset
+// without telling the window. updateCurrentMark (the preset bar's poll) then
+// paints again the rows whose mark changed, those alone, and nothing at all
+// while the current preset stays.
+TEST_F (PresetManagerTest, TheCurrentMarkRepaintsOnlyTheRowsWhoseMarkChanged)
+{
+    writeUserBank ("Mine.orv", "Mine", names ({ "A", "B", "Folder/C" }));
+    open();
+    auto* recorder = new viewtest::RepaintRecorder (manager->tree);   // owned by the tree
+
+    const auto program = [&] (const juce::String& name)
+    {
+        for (int i = 0; i < processor->getNumPrograms(); ++i)
+            if (processor->getProgramName (i) == name)
+                return i;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    const auto mine = bankIndex ("Mine");
+
+    struct Case { const char* what; std::function<void()> change; const char* repainted; };
+    const Case cases[] = {
+        { "nothing current", [] {}, "" },
+        { "A loaded", [&] { processor->loadPreset (mine, 0); }, "A" },
+        { "nothing changed", [] {}, "" },
+        { "a program change to C", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "A,C" },
+        { "C loaded again", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "" },
+        { "no preset current", [&] { processor->loadPreset (-1, -1); }, "C" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        viewtest::deliverPendingMessages();
+        recorder->areas.clear();
+        manager->updateCurrentMark();
+
+        juce::StringArray repainted;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* item = rowItem (row); recorder->repainted (item->getItemPosition (true).withHeight (item->getItemHeight())))
+                repainted.add (item->getName());
+        EXPECT_EQ (repainted.joinIntoString (","), juce::String (c.repainted)) << c.what;
+    }
+}
+
 TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
 {
     juce::StringArray many;
