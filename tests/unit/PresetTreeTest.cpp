@@ -51,6 +51,23 @@ TEST_F (PresetManagerFilteredTree, SearchTextChoosesBanksFoldersAndPresets)
     }
 }
 
+// A search shows a tree of its own, with nothing selected, also when the
+// selected row is among those it shows; clearing it keeps what the filtered
+// view had.
+TEST_F (PresetManagerFilteredTree, TypingASearchClearsTheSelection)
+{
+    auto* kick = manager->selectPreset (bankIndex ("Mine"), "Drums/Kick 01");
+    ASSERT_NE (kick, nullptr);
+    ASSERT_TRUE (kick->isSelected());
+
+    for (const auto* filter : { "kick", "" })
+    {
+        search (filter);
+        EXPECT_NE (itemNamed ("Mine", Kind::preset, "Drums/Kick 01"), nullptr) << "filter \"" << filter << "\"";
+        EXPECT_EQ (manager->tree.getNumSelectedItems(), 0) << "filter \"" << filter << "\"";
+    }
+}
+
 TEST_F (PresetManagerFilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
 {
     search ("init");
@@ -595,7 +612,7 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 {
     const CLocale locale;
     writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
-                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
+                                                "ẞig", "Ǆemal", "Echo Echo", "Ամառ", "plain", "Łódź", "Ārija" }));
     open();
 
     struct Case { const char* filter; std::initializer_list<const char*> shown; };
@@ -612,6 +629,11 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
         { "ǅ", { "Ǆemal" } },                        // title case
         { "ամ", { "Ամառ" } },                        // Armenian
         { "PLAIN", { "plain" } },
+        { "łódź", { "Łódź" } },                      // where capitals and small letters alternate
+        { "ŁÓDŹ", { "Łódź" } },
+        { "ārija", { "Ārija" } },
+        { "ĀRIJA", { "Ārija" } },
+        { "echo", { "Echo Echo" } },                 // twice in one name (not the last): listed once
         { "kir", {} },                               // folding, not transliteration
     };
 
