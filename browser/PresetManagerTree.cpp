@@ -435,7 +435,7 @@ void PresetManagerComponent::loadPreset (PmTarget preset)
     if (onChange)
         onChange();
     updatePathField();
-    tree.repaint();
+    updateCurrentMark();
 }
 
 void PresetManagerComponent::updatePathField()

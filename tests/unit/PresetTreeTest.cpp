@@ -51,6 +51,23 @@ TEST_F (PresetManagerFilteredTree, SearchTextChoosesBanksFoldersAndPresets)
     }
 }
 
+// A search shows a tree of its own, with nothing selected, also when the
+// selected row is among those it shows; clearing it keeps what the filtered
+// view had.
+TEST_F (PresetManagerFilteredTree, TypingASearchClearsTheSelection)
+{
+    auto* kick = manager->selectPreset (bankIndex ("Mine"), "Drums/Kick 01");
+    ASSERT_NE (kick, nullptr);
+    ASSERT_TRUE (kick->isSelected());
+
+    for (const auto* filter : { "kick", "" })
+    {
+        search (filter);
+        EXPECT_NE (itemNamed ("Mine", Kind::preset, "Drums/Kick 01"), nullptr) << "filter \"" << filter << "\"";
+        EXPECT_EQ (manager->tree.getNumSelectedItems(), 0) << "filter \"" << filter << "\"";
+    }
+}
+
 TEST_F (PresetManagerFilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
 {
     search ("init");
@@ -434,6 +451,51 @@ TEST_F (PresetManagerClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset
     EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
 }
 
+// Program changes and state restores change the instance's current preset
+// without telling the window. updateCurrentMark (the preset bar's poll) then
+// paints again the rows whose mark changed, those alone, and nothing at all
+// while the current preset stays.
+TEST_F (PresetManagerTest, TheCurrentMarkRepaintsOnlyTheRowsWhoseMarkChanged)
+{
+    writeUserBank ("Mine.orv", "Mine", names ({ "A", "B", "Folder/C" }));
+    open();
+    auto* recorder = new viewtest::RepaintRecorder (manager->tree);   // owned by the tree
+
+    const auto program = [&] (const juce::String& name)
+    {
+        for (int i = 0; i < processor->getNumPrograms(); ++i)
+            if (processor->getProgramName (i) == name)
+                return i;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    const auto mine = bankIndex ("Mine");
+
+    struct Case { const char* what; std::function<void()> change; const char* repainted; };
+    const Case cases[] = {
+        { "nothing current", [] {}, "" },
+        { "A loaded", [&] { processor->loadPreset (mine, 0); }, "A" },
+        { "nothing changed", [] {}, "" },
+        { "a program change to C", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "A,C" },
+        { "C loaded again", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "" },
+        { "no preset current", [&] { processor->loadPreset (-1, -1); }, "C" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        viewtest::deliverPendingMessages();
+        recorder->areas.clear();
+        manager->updateCurrentMark();
+
+        juce::StringArray repainted;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* item = rowItem (row); recorder->repainted (item->getItemPosition (true).withHeight (item->getItemHeight())))
+                repainted.add (item->getName());
+        EXPECT_EQ (repainted.joinIntoString (","), juce::String (c.repainted)) << c.what;
+    }
+}
+
 TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
 {
     juce::StringArray many;
@@ -596,7 +658,7 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 {
     const CLocale locale;
     writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
-                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
+                                                "ẞig", "Ǆemal", "Echo Echo", "Ամառ", "plain", "Łódź", "Ārija" }));
     open();
 
     struct Case { const char* filter; std::initializer_list<const char*> shown; };
@@ -613,6 +675,11 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
         { "ǅ", { "Ǆemal" } },                        // title case
         { "ամ", { "Ամառ" } },                        // Armenian
         { "PLAIN", { "plain" } },
+        { "łódź", { "Łódź" } },                      // where capitals and small letters alternate
+        { "ŁÓDŹ", { "Łódź" } },
+        { "ārija", { "Ārija" } },
+        { "ĀRIJA", { "Ārija" } },
+        { "echo", { "Echo Echo" } },                 // twice in one name (not the last): listed once
         { "kir", {} },                               // folding, not transliteration
     };
 
