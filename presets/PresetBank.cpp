@@ -1,4 +1,6 @@
 #include "presets/PresetBank.h"
+#include <string_view>
+#include <unordered_set>
 
 const juce::String PresetBank::metaEntryName { "__PRESET_META__" };
 
@@ -56,52 +58,34 @@ void PresetBank::readMeta (const juce::var& meta, PresetBank& bank)
     {
         for (int i = 0; i < names->size(); ++i)
         {
-            bank.presets.add ({ names->getReference (i).toString(), makePresetEntryName (i) });
+            bank.presets.add ({ names->getReference (i).toString(), makePresetEntryName (i), makePresetId(), true });
             bank.presetCache.add ({});
         }
     }
 
+    // Repeats are found by hashing: a folder list of thousands of nested
+    // paths, compared each with every other, would take minutes.
     if (const auto* folders = meta["folder_names"].getArray())
-        for (const auto& folder : *folders)
-            bank.folderNames.addIfNotAlreadyThere (folder.toString());
-}
-
-juce::var PresetBank::makeMeta (const PresetBank& bank)
-{
-    juce::Array<juce::var> presetNames;
-    for (const auto& preset : bank.presets)
-        presetNames.add (preset.name);
-
-    auto* meta = new juce::DynamicObject();
-    meta->setProperty ("display_name", bank.displayName);
-    meta->setProperty ("version", 1);
-    meta->setProperty ("preset_names", presetNames);
-    if (! bank.folderNames.isEmpty())
     {
-        juce::Array<juce::var> folderNames;
-        for (const auto& folder : bank.folderNames)
-            folderNames.add (folder);
-        meta->setProperty ("folder_names", folderNames);
+        std::unordered_set<std::string_view> listed;
+        listed.reserve ((size_t) folders->size());
+
+        for (const auto& folder : *folders)
+        {
+            const auto path = folder.toString();
+
+            if (listed.emplace (path.toRawUTF8(), path.getNumBytesAsUTF8()).second)
+                bank.folderNames.add (path);
+        }
     }
-
-    return juce::var (meta);
-}
-
-ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
-{
-    const auto text = toBankJson (makeMeta (bank));
-    return { metaEntryName, metaEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
-}
-
-ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& preset)
-{
-    const auto text = toBankJson (preset);
-    return { makePresetEntryName (presetIndex), presetEntryType, { text.toRawUTF8(), text.getNumBytesAsUTF8() } };
 }
 
 juce::String makePresetEntryName (int index)
 {
-    return "preset_" + juce::String (index).paddedLeft ('0', 3);
+    // Made in one step: a save of a large bank names every entry.
+    char text[32];
+    std::snprintf (text, sizeof (text), "preset_%03d", index);
+    return juce::String (text);
 }
 
 //==============================================================================
@@ -317,6 +301,50 @@ bool hasSurrogateEscape (const juce::MemoryBlock& data)
     return false;
 }
 } // namespace
+
+ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
+{
+    // Written straight from the lists, as toBankJson writes the same object
+    // ("display_name", "version", "preset_names", then "folder_names" when
+    // there are any): a bank of 100,000 presets would otherwise build a tree
+    // of values and copy its text twice.
+    juce::MemoryOutputStream out;
+    const auto writeArray = [&out] (const char* key, auto&& texts)
+    {
+        out << ", \"" << key << "\": [";
+        bool first = true;
+        for (const auto& text : texts)
+        {
+            if (! std::exchange (first, false))
+                out << ", ";
+            writeJsonString (out, text);
+        }
+        out << ']';
+    };
+
+    out << "{\"display_name\": ";
+    writeJsonString (out, bank.displayName);
+    out << ", \"version\": 1";
+
+    juce::StringArray presetNames;
+    presetNames.ensureStorageAllocated (bank.presets.size());
+    for (const auto& preset : bank.presets)
+        presetNames.add (preset.name);
+    writeArray ("preset_names", presetNames);
+
+    if (! bank.folderNames.isEmpty())
+        writeArray ("folder_names", bank.folderNames);
+
+    out << '}';
+    return { metaEntryName, metaEntryType, out.getMemoryBlock() };
+}
+
+ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& preset)
+{
+    juce::MemoryOutputStream out;
+    writeJson (out, preset);
+    return { makePresetEntryName (presetIndex), presetEntryType, out.getMemoryBlock() };
+}
 
 juce::String toBankJson (const juce::var& value)
 {

@@ -20,6 +20,12 @@ struct PresetItem
     // while it stays in its bank's list: renaming or moving it inside the bank
     // keeps it; reading the bank again gives new ones. Never stored.
     juce::uint64 id = makePresetId();
+    // True while the bank's file holds this very preset, name and values, in
+    // the entry named entryName: a save copies that entry as it is stored
+    // instead of reading, encoding and compressing the preset again. Set for
+    // the presets read from a file and for all of them once a file was
+    // written; any change of the name or the values clears it.
+    bool storedUnchanged = false;
 };
 
 // One bank: one container file holding the meta entry "__PRESET_META__"
@@ -69,9 +75,6 @@ public:
 
     // Fills the preset list, cache slots and folder list from a parsed meta.
     static void readMeta (const juce::var& meta, PresetBank& bank);
-    // The meta entry's object for the bank: display name, format version,
-    // preset names and (when there are any) folder names.
-    static juce::var makeMeta (const PresetBank& bank);
 
     // The entries of a bank file: the meta entry of the bank as it is, and
     // the entry of a preset at its position.

@@ -105,7 +105,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     loaded = false;
     file = fileToOpen;
     entries.clearQuick();
-    entryIndexByName.clear();
+    nameSlots.clear();
     stamp = {};
 
     const auto path = file.getFullPathName();
@@ -181,8 +181,9 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
         entry.storedSize       = readLittleEndian<uint64_t> (table.get(), available, base + 80);
         entry.uncompressedSize = readLittleEndian<uint64_t> (table.get(), available, base + 88);
         entries.add (entry);
-        entryIndexByName.emplace (std::string (entry.name, entry.getNameLength()), entries.size() - 1);
     }
+
+    indexNames();
 
     if (orv::platform::getFileStamp (file) == before)
         stamp = before;
@@ -196,10 +197,58 @@ bool ResourceFile::isCurrent() const
     return loaded && stamp.exists() && orv::platform::getFileStamp (file) == stamp;
 }
 
+namespace
+{
+// FNV-1a over the name's bytes.
+size_t hashOfName (const char* name, size_t length) noexcept
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ (uint8_t) name[i]) * 1099511628211ull;
+    return (size_t) hash;
+}
+} // namespace
+
+void ResourceFile::indexNames()
+{
+    size_t slots = 16;
+    while (slots < (size_t) entries.size() * 2)
+        slots *= 2;
+
+    nameSlots.assign (slots, 0);
+    const auto mask = slots - 1;
+
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries.getReference (i);
+        const auto length = entry.getNameLength();
+
+        for (auto slot = hashOfName (entry.name, length) & mask;; slot = (slot + 1) & mask)
+        {
+            if (nameSlots[slot] == 0)
+            {
+                nameSlots[slot] = (uint32_t) i + 1;
+                break;
+            }
+
+            if (entries.getReference ((int) nameSlots[slot] - 1).hasName (entry.name, length))
+                break;   // a repeated name: its first entry stays the one found
+        }
+    }
+}
+
 const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) const
 {
-    const auto found = entryIndexByName.find (std::string (name, length));
-    return found != entryIndexByName.end() ? &entries.getReference (found->second) : nullptr;
+    if (nameSlots.empty())
+        return nullptr;
+
+    const auto mask = nameSlots.size() - 1;
+
+    for (auto slot = hashOfName (name, length) & mask; nameSlots[slot] != 0; slot = (slot + 1) & mask)
+        if (const auto& entry = entries.getReference ((int) nameSlots[slot] - 1); entry.hasName (name, length))
+            return &entry;
+
+    return nullptr;
 }
 
 const ResourceEntry* ResourceFile::findEntry (const juce::String& entryName) const
@@ -215,10 +264,20 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     if (! in.openedOk())
         return {};
 
+    auto stored = readStoredData (in, (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength()), entry);
+
+    // Checked after the read: data read from a replaced or rewritten file
+    // would belong to another table's offsets.
+    if (! isCurrent())
+        return {};
+
+    return stored;
+}
+
+juce::MemoryBlock ResourceFile::readStoredData (juce::InputStream& in, uint64_t fileLength, const ResourceEntry& entry)
+{
     // Data that would run past the end of the file is unreadable: nothing is
     // allocated for bytes the file does not hold.
-    const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
-
     if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset
         || entry.storedSize > ResourceFile::maxEntrySize)
         return {};
@@ -231,24 +290,51 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     if (readFully (in, stored.getData(), stored.getSize()) != stored.getSize())
         return {};
 
-    // Checked after the read: data read from a replaced or rewritten file
-    // would belong to another table's offsets.
-    if (! isCurrent())
-        return {};
-
     return stored;
 }
 
 bool ResourceFile::readStoredEntry (const juce::String& entryName, ResourceInput& stored) const
 {
-    const auto* entry = loaded ? findEntry (entryName) : nullptr;
+    StoredEntryReader reader (*this);
+    return reader.read (entryName, stored) && isCurrent();
+}
+
+ResourceFile::StoredEntryReader::StoredEntryReader (const ResourceFile& sourceFile)
+    : source (sourceFile)
+{
+}
+
+bool ResourceFile::StoredEntryReader::read (const juce::String& entryName, ResourceInput& stored)
+{
+    const auto* entry = source.loaded ? source.findEntry (entryName) : nullptr;
 
     if (entry == nullptr)
         return false;
 
-    auto data = entry->storedSize > 0 ? readStoredData (*entry) : juce::MemoryBlock();
+    juce::MemoryBlock data;
 
-    if (data.getSize() != entry->storedSize || ! isCurrent())
+    if (entry->storedSize > 0)
+    {
+        // Opened at the first entry that has bytes to read; the entries of a
+        // bank lie one after the other, so the buffer serves most reads.
+        if (! std::exchange (opened, true))
+        {
+            auto file = std::make_unique<juce::FileInputStream> (source.file);
+
+            if (file->openedOk())
+            {
+                fileLength = (uint64_t) juce::jmax ((juce::int64) 0, file->getTotalLength());
+                in = std::make_unique<juce::BufferedInputStream> (file.release(), 1 << 16, true);
+            }
+        }
+
+        if (in == nullptr)
+            return false;
+
+        data = readStoredData (*in, fileLength, *entry);
+    }
+
+    if (data.getSize() != entry->storedSize)
         return false;
 
     stored = { entryName, (int) entry->type, std::move (data), true, entry->flags, entry->uncompressedSize };

@@ -2,8 +2,7 @@
 #include "platform/FileReplacement.h"
 #include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace juce { class Image; }
 
@@ -87,6 +86,24 @@ public:
     // another name; false when there is no such entry or its bytes cannot be
     // read in full from the file whose table was read.
     bool readStoredEntry (const juce::String& entryName, ResourceInput& stored) const;
+
+    // Entries exactly as stored, like readStoredEntry, but all through one
+    // open of the file and one buffer: a bank's save copies every preset it
+    // did not change, which entry by entry would cost a few system calls each.
+    // Whether the file is still the one whose table was read is the caller's
+    // check (isCurrent) once it has read what it needs.
+    class StoredEntryReader
+    {
+    public:
+        explicit StoredEntryReader (const ResourceFile& source);
+        bool read (const juce::String& entryName, ResourceInput& stored);
+
+    private:
+        const ResourceFile& source;
+        std::unique_ptr<juce::InputStream> in;
+        uint64_t fileLength = 0;
+        bool opened = false;
+    };
     bool hasEntry (const juce::String& entryName) const       { return loaded && findEntry (entryName) != nullptr; }
 
     // The entry, read without a key, decoded as PNG; null when that fails.
@@ -108,14 +125,19 @@ private:
     const ResourceEntry* findEntry (const char* name, size_t length) const;
     const ResourceEntry* findEntry (const juce::String& entryName) const;
     juce::MemoryBlock readStoredData (const ResourceEntry&) const;
+    static juce::MemoryBlock readStoredData (juce::InputStream&, uint64_t fileLength, const ResourceEntry&);
     juce::MemoryBlock readContent (const ResourceEntry&, const juce::String& key) const;
 
     bool loaded = false;
     juce::File file;
     juce::Array<ResourceEntry> entries;
-    // Each name's first entry: a bank looks up every one of its presets' entries when it
-    // is saved, which must not cost a walk over the whole table each.
-    std::unordered_map<std::string, int> entryIndexByName;
+    // Each name's first entry: a bank looks up every one of its presets'
+    // entries when it is saved, which must not cost a walk over the whole
+    // table each. An open-addressed table of entry index + 1 (0: free slot),
+    // a power of two long, hashed on the names the entries themselves hold:
+    // made with one allocation however many entries there are.
+    std::vector<uint32_t> nameSlots;
+    void indexNames();
     orv::platform::FileStamp stamp;   // the file as the table was read
 };
 

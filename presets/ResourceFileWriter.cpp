@@ -30,9 +30,13 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error)
 {
+    // What goes into the file for each input: its own bytes when they go in
+    // as they are (copied entries, data that does not compress), else the
+    // compressed block made here.
     struct Stored
     {
-        juce::MemoryBlock data;
+        juce::MemoryBlock compressed;
+        const juce::MemoryBlock* data = nullptr;
         uint32_t flags = 0;
         uint64_t offset = 0;
     };
@@ -47,16 +51,21 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
 
         if (input.asStored)
         {
-            s.data = input.data;
+            s.data = &input.data;
             s.flags = input.storedFlags;
         }
-        else if (gzipResourceData (input.data, s.data))
+        else if (gzipResourceData (input.data, s.compressed))
+        {
+            s.data = &s.compressed;
             s.flags = ResourceEntry::compressedFlag;
+        }
         else
-            s.data = input.data;
+        {
+            s.data = &input.data;
+        }
 
         s.offset = offset;
-        offset += s.data.getSize();
+        offset += s.data->getSize();
     }
 
     // Leftovers of writers killed while saving go first: each holds up to a
@@ -83,12 +92,12 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
           && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
           && writeLittleEndian<uint32_t> (out, s.flags)
           && writeLittleEndian<uint64_t> (out, s.offset)
-          && writeLittleEndian<uint64_t> (out, (uint64_t) s.data.getSize())
+          && writeLittleEndian<uint64_t> (out, (uint64_t) s.data->getSize())
           && writeLittleEndian<uint64_t> (out, input.asStored ? input.uncompressedSize : (uint64_t) input.data.getSize());
     }
 
     for (size_t i = 0; ok && i < stored.size(); ++i)
-        ok = out.write (stored[i].data.getData(), stored[i].data.getSize());
+        ok = out.write (stored[i].data->getData(), stored[i].data->getSize());
 
     // Fails, with the reason, for any write above that failed; the target is
     // replaced only by a file that holds every byte.

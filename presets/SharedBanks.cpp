@@ -344,13 +344,32 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // faults in the allocator.
     juce::Array<ResourceInput> entries { PresetBank::makeMetaInput (bank) };
 
-    // A preset that cannot be decoded goes back into the file as the very
-    // entry that holds it, byte for byte: a save never loses what a user had.
-    // Only a preset whose entry the file lacks altogether is written as null.
+    // A preset the file already holds as it is goes back in as that very
+    // entry, byte for byte, under its new position's name: a save of a large
+    // bank encodes and compresses only what changed. So does a preset that
+    // cannot be decoded: a save never loses what a user had. Only a preset
+    // whose entry the file lacks altogether is written as null.
+    ResourceFile::StoredEntryReader storedEntries (bank.resourceFile);
+
     for (int i = 0; i < bank.presets.size(); ++i)
     {
         const auto& preset = bank.presets.getReference (i);
+        ResourceInput stored;
+
+        if (preset.storedUnchanged && storedEntries.read (preset.entryName, stored))
+        {
+            stored.name = makePresetEntryName (i);
+            entries.add (std::move (stored));
+            continue;
+        }
+
         const auto content = getPresetVar (bank, i);
+
+        // Read from the file for this save (renamed or moved since): its
+        // entry still names it as it was.
+        if (auto* object = content.getDynamicObject(); object != nullptr && object->hasProperty ("name")
+                                                       && object->getProperty ("name").toString() != preset.name)
+            object->setProperty ("name", preset.name);
 
         if (content.isObject() || ! bank.resourceFile.hasEntry (preset.entryName))
         {
@@ -358,9 +377,7 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
             continue;
         }
 
-        ResourceInput stored;
-
-        if (! bank.resourceFile.readStoredEntry (preset.entryName, stored))
+        if (! storedEntries.read (preset.entryName, stored) || ! bank.resourceFile.isCurrent())
             return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
 
         stored.name = makePresetEntryName (i);
@@ -400,7 +417,11 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     }
 
     for (int i = 0; i < bank.presets.size(); ++i)
-        bank.presets.getReference (i).entryName = makePresetEntryName (i);
+    {
+        auto& preset = bank.presets.getReference (i);
+        preset.entryName = makePresetEntryName (i);
+        preset.storedUnchanged = true;
+    }
 
     juce::String ignored;
     bank.resourceFile.open (bank.file, ignored);

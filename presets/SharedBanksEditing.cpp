@@ -113,8 +113,9 @@ bool SharedBanks::overwritePreset (int bankIndex, int presetIndex,
     if (bank == nullptr)
         return false;
 
-    bank->presetCache.set (presetIndex, makePresetObject (bank->presets.getReference (presetIndex).name,
-                                                          makeParams (values)));
+    auto& preset = bank->presets.getReference (presetIndex);
+    preset.storedUnchanged = false;
+    bank->presetCache.set (presetIndex, makePresetObject (preset.name, makeParams (values)));
     return saveBank (*bank, error);
 }
 
@@ -163,7 +164,9 @@ bool SharedBanks::renamePreset (int bankIndex, int presetIndex,
     if (bank == nullptr)
         return false;
 
-    bank->presets.getReference (presetIndex).name = newName;
+    auto& preset = bank->presets.getReference (presetIndex);
+    preset.name = newName;
+    preset.storedUnchanged = false;
     setCachedName (bank->presetCache[presetIndex], newName);
     return saveBank (*bank, error);
 }
@@ -317,6 +320,7 @@ bool SharedBanks::moveFolder (int bankIndex, const juce::String& oldPath,
         if (isInsideFolder (preset.name, oldPath))
         {
             preset.name = movedToFolder (preset.name, oldPath, newPath);
+            preset.storedUnchanged = false;
             setCachedName (bank.presetCache[i], preset.name);
         }
     }

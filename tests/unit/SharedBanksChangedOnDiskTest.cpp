@@ -200,9 +200,8 @@ TEST_F (BanksChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
         int writes = 0;
         banks.beforeBankFileWritten = [&] (const PresetBank& bank)
         {
+            // Called once the save has read what it takes from the file.
             ASSERT_EQ (bank.file, bankFile());
-            for (const auto& preset : bank.presetCache)
-                ASSERT_TRUE (preset.isObject()) << "every preset is read before the write";
             if (writes++ == 0)
                 c.replace();
         };

@@ -280,7 +280,7 @@ TEST_F (Banks, SaveRenumbersAfterRemovalReadingOldEntriesFirst)
     EXPECT_EQ (entryNames (0), names ({ "preset_000", "preset_001" }));
     EXPECT_EQ (entryText (bank.file, "preset_000"), preset ("B 1", "1"));
     EXPECT_EQ (entryText (bank.file, "preset_001"), preset ("B 2", "2"));
-    EXPECT_TRUE (bank.presetCache[0].isObject() && bank.presetCache[1].isObject()) << "the cache is kept";
+    EXPECT_EQ (banks.getPresetVar (bank, 1).getProperty ("name", {}).toString(), "B 2") << "read from its new entry";
 }
 
 TEST_F (Banks, SaveKeepsUnreadablePresetsAsNull)
@@ -456,8 +456,11 @@ TEST_F (Banks, SurrogatePairsFromOtherProgramsSurviveAnEdit)
     EXPECT_EQ (presetNames (0), expected);
     EXPECT_EQ (gainOf (0, 0), knob);
 
+    // The meta is written anew by any edit; a preset's entry only once the
+    // preset itself changed (here: renamed to the same name).
     juce::String error;
     ASSERT_TRUE (banks.createFolder (0, knob, error)) << error;
+    ASSERT_TRUE (banks.renamePreset (0, 0, expected[0], error)) << error;
 
     // Every entry is valid UTF-8: no surrogate (ED A0..BF) and no lone byte.
     const auto file = user.getChildFile ("desk.orv");
