@@ -82,10 +82,16 @@ void PresetBank::readMeta (const juce::var& meta, PresetBank& bank)
 
 juce::String makePresetEntryName (int index)
 {
-    // Made in one step: a save of a large bank names every entry.
-    char text[32];
-    std::snprintf (text, sizeof (text), "preset_%03d", index);
-    return juce::String (text);
+    // Made in one step: reading or saving a large bank names every entry.
+    char digits[16];
+    int numDigits = 0;
+    for (auto rest = (unsigned int) juce::jmax (0, index); numDigits < 3 || rest > 0; rest /= 10)
+        digits[numDigits++] = (char) ('0' + rest % 10);
+
+    char text[32] = "preset_";
+    for (int i = 0; i < numDigits; ++i)
+        text[7 + i] = digits[numDigits - 1 - i];
+    return juce::String (juce::CharPointer_ASCII (text), (size_t) (7 + numDigits));
 }
 
 //==============================================================================
@@ -106,6 +112,15 @@ void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
 
     for (; p < end; ++p)
     {
+        // Plain characters go out a run at a time.
+        const auto* run = p;
+        while (p < end && *p >= 32 && *p < 0x80 && *p != '"' && *p != '\\')
+            ++p;
+        if (p > run)
+            out.write (run, (size_t) (p - run));
+        if (p == end)
+            break;
+
         const auto c = *p;
 
         if (c >= 0x80)
@@ -309,15 +324,14 @@ ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
     // there are any): a bank of 100,000 presets would otherwise build a tree
     // of values and copy its text twice.
     juce::MemoryOutputStream out;
-    const auto writeArray = [&out] (const char* key, auto&& texts)
+    const auto writeArray = [&out] (const char* key, int size, auto&& textAt)
     {
         out << ", \"" << key << "\": [";
-        bool first = true;
-        for (const auto& text : texts)
+        for (int i = 0; i < size; ++i)
         {
-            if (! std::exchange (first, false))
+            if (i > 0)
                 out << ", ";
-            writeJsonString (out, text);
+            writeJsonString (out, textAt (i));
         }
         out << ']';
     };
@@ -325,15 +339,12 @@ ResourceInput PresetBank::makeMetaInput (const PresetBank& bank)
     out << "{\"display_name\": ";
     writeJsonString (out, bank.displayName);
     out << ", \"version\": 1";
-
-    juce::StringArray presetNames;
-    presetNames.ensureStorageAllocated (bank.presets.size());
-    for (const auto& preset : bank.presets)
-        presetNames.add (preset.name);
-    writeArray ("preset_names", presetNames);
+    writeArray ("preset_names", bank.presets.size(),
+                [&] (int i) -> const juce::String& { return bank.presets.getReference (i).name; });
 
     if (! bank.folderNames.isEmpty())
-        writeArray ("folder_names", bank.folderNames);
+        writeArray ("folder_names", bank.folderNames.size(),
+                    [&] (int i) -> const juce::String& { return bank.folderNames.getReference (i); });
 
     out << '}';
     return { metaEntryName, metaEntryType, out.getMemoryBlock() };

@@ -85,7 +85,8 @@ juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
 //==============================================================================
 size_t ResourceEntry::getNameLength() const noexcept
 {
-    return (size_t) (std::find (name, name + nameSize, 0) - name);
+    const auto* end = static_cast<const char*> (std::memchr (name, 0, nameSize));
+    return end != nullptr ? (size_t) (end - name) : nameSize;
 }
 
 bool ResourceEntry::hasName (const char* wanted, size_t length) const noexcept

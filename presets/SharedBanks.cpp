@@ -419,7 +419,7 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     for (int i = 0; i < bank.presets.size(); ++i)
     {
         auto& preset = bank.presets.getReference (i);
-        preset.entryName = makePresetEntryName (i);
+        preset.entryName = entries.getReference (i + 1).name;
         preset.storedUnchanged = true;
     }
 
