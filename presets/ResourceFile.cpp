@@ -265,20 +265,10 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     if (! in.openedOk())
         return {};
 
-    auto stored = readStoredData (in, (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength()), entry);
-
-    // Checked after the read: data read from a replaced or rewritten file
-    // would belong to another table's offsets.
-    if (! isCurrent())
-        return {};
-
-    return stored;
-}
-
-juce::MemoryBlock ResourceFile::readStoredData (juce::InputStream& in, uint64_t fileLength, const ResourceEntry& entry)
-{
     // Data that would run past the end of the file is unreadable: nothing is
     // allocated for bytes the file does not hold.
+    const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+
     if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset
         || entry.storedSize > ResourceFile::maxEntrySize)
         return {};
@@ -291,54 +281,23 @@ juce::MemoryBlock ResourceFile::readStoredData (juce::InputStream& in, uint64_t 
     if (readFully (in, stored.getData(), stored.getSize()) != stored.getSize())
         return {};
 
+    // Checked after the read: data read from a replaced or rewritten file
+    // would belong to another table's offsets.
+    if (! isCurrent())
+        return {};
+
     return stored;
 }
 
-bool ResourceFile::readStoredEntry (const juce::String& entryName, ResourceInput& stored) const
+bool ResourceFile::copyEntry (const juce::String& entryName, const juce::String& newName, ResourceInput& input) const
 {
-    StoredEntryReader reader (*this);
-    return reader.read (entryName, stored) && isCurrent();
-}
+    const auto* entry = loaded ? findEntry (entryName) : nullptr;
+    const auto length = (uint64_t) stamp.size;
 
-ResourceFile::StoredEntryReader::StoredEntryReader (const ResourceFile& sourceFile)
-    : source (sourceFile)
-{
-}
-
-bool ResourceFile::StoredEntryReader::read (const juce::String& entryName, ResourceInput& stored)
-{
-    const auto* entry = source.loaded ? source.findEntry (entryName) : nullptr;
-
-    if (entry == nullptr)
+    if (entry == nullptr || ! stamp.exists() || entry->dataOffset > length || entry->storedSize > length - entry->dataOffset)
         return false;
 
-    juce::MemoryBlock data;
-
-    if (entry->storedSize > 0)
-    {
-        // Opened at the first entry that has bytes to read; the entries of a
-        // bank lie one after the other, so the buffer serves most reads.
-        if (! std::exchange (opened, true))
-        {
-            auto file = std::make_unique<juce::FileInputStream> (source.file);
-
-            if (file->openedOk())
-            {
-                fileLength = (uint64_t) juce::jmax ((juce::int64) 0, file->getTotalLength());
-                in = std::make_unique<juce::BufferedInputStream> (file.release(), 1 << 16, true);
-            }
-        }
-
-        if (in == nullptr)
-            return false;
-
-        data = readStoredData (*in, fileLength, *entry);
-    }
-
-    if (data.getSize() != entry->storedSize)
-        return false;
-
-    stored = { entryName, (int) entry->type, std::move (data), true, entry->flags, entry->uncompressedSize };
+    input = { newName, (int) entry->type, {}, this, entry };
     return true;
 }
 

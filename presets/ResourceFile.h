@@ -48,18 +48,20 @@ struct ResourceEntry
     bool hasName (const juce::String& wanted) const;
 };
 
-// One entry to be written: its content before compression, or, marked
-// asStored, an entry copied from another container exactly as it was stored
-// there (its bytes as they lay in the file, its flags and its size before
-// compression), which is written unchanged.
+class ResourceFile;
+
+// One entry to be written: its content before compression, or an entry of
+// another container (copiedFrom, its entry copiedEntry) written exactly as
+// that one stores it: its bytes as they lie in that file, its flags and its
+// size before compression. Copied bytes are read from the other file while
+// the new one is written, never held in memory.
 struct ResourceInput
 {
     juce::String name;
     int type = 0;
     juce::MemoryBlock data;
-    bool asStored = false;
-    uint32_t storedFlags = 0;
-    uint64_t uncompressedSize = 0;
+    const ResourceFile* copiedFrom = nullptr;
+    const ResourceEntry* copiedEntry = nullptr;
 };
 
 // Reader. Keeps only the entry table in memory; every read opens the file
@@ -81,29 +83,12 @@ public:
     // offsets would point into another file's data).
     juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
 
-    // The entry exactly as stored (its bytes neither deciphered nor
-    // decompressed, its type and flags), for writing it again unchanged under
-    // another name; false when there is no such entry or its bytes cannot be
-    // read in full from the file whose table was read.
-    bool readStoredEntry (const juce::String& entryName, ResourceInput& stored) const;
-
-    // Entries exactly as stored, like readStoredEntry, but all through one
-    // open of the file and one buffer: a bank's save copies every preset it
-    // did not change, which entry by entry would cost a few system calls each.
-    // Whether the file is still the one whose table was read is the caller's
-    // check (isCurrent) once it has read what it needs.
-    class StoredEntryReader
-    {
-    public:
-        explicit StoredEntryReader (const ResourceFile& source);
-        bool read (const juce::String& entryName, ResourceInput& stored);
-
-    private:
-        const ResourceFile& source;
-        std::unique_ptr<juce::InputStream> in;
-        uint64_t fileLength = 0;
-        bool opened = false;
-    };
+    // The entry as an input to writeResourceFile that copies it exactly as
+    // stored (its bytes neither deciphered nor decompressed, its type and
+    // flags) under another name; false when there is no such entry or its
+    // bytes do not lie within the file as its table was read. The writer
+    // fails when the file is no longer that one by the time it has copied.
+    bool copyEntry (const juce::String& entryName, const juce::String& newName, ResourceInput& input) const;
     bool hasEntry (const juce::String& entryName) const       { return loaded && findEntry (entryName) != nullptr; }
 
     // The entry, read without a key, decoded as PNG; null when that fails.
@@ -125,7 +110,6 @@ private:
     const ResourceEntry* findEntry (const char* name, size_t length) const;
     const ResourceEntry* findEntry (const juce::String& entryName) const;
     juce::MemoryBlock readStoredData (const ResourceEntry&) const;
-    static juce::MemoryBlock readStoredData (juce::InputStream&, uint64_t fileLength, const ResourceEntry&);
     juce::MemoryBlock readContent (const ResourceEntry&, const juce::String& key) const;
 
     bool loaded = false;
@@ -145,10 +129,11 @@ private:
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed);
 
 // Writes a plain container (all entries compressed, none enciphered, no
-// signature; entries given asStored go in as they were stored) over target in
-// one step, through orv::platform::FileReplacement (a temporary file
-// My_Presets.<pid>.tmp beside it, moved over it once every byte is on disk). A
-// failure leaves target as it was.
+// signature; entries copied from another container go in as it stores them)
+// over target in one step, through orv::platform::FileReplacement (a
+// temporary file My_Presets.<pid>.tmp beside it, moved over it once every
+// byte is on disk). A failure leaves target as it was; so does a container
+// copied from that changed meanwhile.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
 
 // Removes the temporary files that container writes in the folder left when

@@ -28,17 +28,78 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
     return ! compressed.isEmpty();
 }
 
+namespace
+{
+// Reads the bytes of entries copied from other containers, each through one
+// open of its file and a buffer: a bank's save copies thousands of entries
+// that lie one after the other.
+class CopiedEntries
+{
+public:
+    // False when the output failed, or when the bytes could not be read
+    // (then `failedSource` names the file).
+    bool append (const ResourceInput& input, juce::OutputStream& out)
+    {
+        if (input.copiedFrom != source)
+        {
+            source = input.copiedFrom;
+            sources.push_back (source);
+            in = std::make_unique<juce::BufferedInputStream> (new juce::FileInputStream (source->getFile()), 1 << 16, true);
+        }
+
+        auto remaining = input.copiedEntry->storedSize;
+        const auto readable = in->setPosition ((juce::int64) input.copiedEntry->dataOffset);
+
+        while (readable && remaining > 0)
+        {
+            char part[4096];
+            const auto wanted = (int) juce::jmin (remaining, (uint64_t) sizeof (part));
+
+            if (in->read (part, wanted) != wanted)
+                break;
+
+            if (! out.write (part, (size_t) wanted))
+                return false;
+
+            remaining -= (uint64_t) wanted;
+        }
+
+        if (remaining > 0)
+            failedSource = source;
+
+        return remaining == 0;
+    }
+
+    // Every file copied from, once: each must still be the file whose table
+    // the entries came from.
+    const ResourceFile* firstChangedSource() const
+    {
+        for (const auto* s : sources)
+            if (! s->isCurrent())
+                return s;
+        return nullptr;
+    }
+
+    const ResourceFile* failedSource = nullptr;
+
+private:
+    const ResourceFile* source = nullptr;
+    std::vector<const ResourceFile*> sources;
+    std::unique_ptr<juce::BufferedInputStream> in;
+};
+} // namespace
+
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error)
 {
-    // What goes into the file for each input: its own bytes when they go in
-    // as they are (copied entries, data that does not compress), else the
-    // compressed block made here.
+    // What goes into the file for each input: the compressed block made here,
+    // or the input's own bytes (data that does not compress), or an entry
+    // copied from another container, with that entry's flags and sizes.
     struct Stored
     {
         juce::MemoryBlock compressed;
         const juce::MemoryBlock* data = nullptr;
         uint32_t flags = 0;
-        uint64_t offset = 0;
+        uint64_t offset = 0, size = 0, uncompressedSize = 0;
     };
 
     std::vector<Stored> stored ((size_t) inputs.size());
@@ -49,23 +110,30 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         auto& s = stored[(size_t) i];
         const auto& input = inputs.getReference (i);
 
-        if (input.asStored)
+        if (input.copiedEntry != nullptr)
         {
-            s.data = &input.data;
-            s.flags = input.storedFlags;
-        }
-        else if (gzipResourceData (input.data, s.compressed))
-        {
-            s.data = &s.compressed;
-            s.flags = ResourceEntry::compressedFlag;
+            s.flags = input.copiedEntry->flags;
+            s.size = input.copiedEntry->storedSize;
+            s.uncompressedSize = input.copiedEntry->uncompressedSize;
         }
         else
         {
-            s.data = &input.data;
+            if (gzipResourceData (input.data, s.compressed))
+            {
+                s.data = &s.compressed;
+                s.flags = ResourceEntry::compressedFlag;
+            }
+            else
+            {
+                s.data = &input.data;
+            }
+
+            s.size = s.data->getSize();
+            s.uncompressedSize = input.data.getSize();
         }
 
         s.offset = offset;
-        offset += s.data->getSize();
+        offset += s.size;
     }
 
     // Leftovers of writers killed while saving go first: each holds up to a
@@ -92,12 +160,32 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
           && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
           && writeLittleEndian<uint32_t> (out, s.flags)
           && writeLittleEndian<uint64_t> (out, s.offset)
-          && writeLittleEndian<uint64_t> (out, (uint64_t) s.data->getSize())
-          && writeLittleEndian<uint64_t> (out, input.asStored ? input.uncompressedSize : (uint64_t) input.data.getSize());
+          && writeLittleEndian<uint64_t> (out, s.size)
+          && writeLittleEndian<uint64_t> (out, s.uncompressedSize);
     }
 
-    for (size_t i = 0; ok && i < stored.size(); ++i)
-        ok = out.write (stored[i].data->getData(), stored[i].data->getSize());
+    CopiedEntries copied;
+
+    for (int i = 0; ok && i < inputs.size(); ++i)
+    {
+        const auto& input = inputs.getReference (i);
+        const auto& s = stored[(size_t) i];
+        ok = input.copiedEntry != nullptr ? copied.append (input, out) : out.write (s.data->getData(), s.data->getSize());
+    }
+
+    // Bytes copied from a file that another program replaced or rewrote
+    // meanwhile would belong to another table: such a write never lands.
+    if (const auto* source = copied.firstChangedSource())
+    {
+        error = source->getFile().getFullPathName().quoted() + " was changed by another program while it was copied.";
+        return false;
+    }
+
+    if (copied.failedSource != nullptr)
+    {
+        error = "Cannot read " + copied.failedSource->getFile().getFullPathName().quoted() + ".";
+        return false;
+    }
 
     // Fails, with the reason, for any write above that failed; the target is
     // replaced only by a file that holds every byte.

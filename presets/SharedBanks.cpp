@@ -349,17 +349,16 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
     // bank encodes and compresses only what changed. So does a preset that
     // cannot be decoded: a save never loses what a user had. Only a preset
     // whose entry the file lacks altogether is written as null.
-    ResourceFile::StoredEntryReader storedEntries (bank.resourceFile);
+    entries.ensureStorageAllocated (bank.presets.size() + 1);
 
     for (int i = 0; i < bank.presets.size(); ++i)
     {
         const auto& preset = bank.presets.getReference (i);
-        ResourceInput stored;
+        ResourceInput copied;
 
-        if (preset.storedUnchanged && storedEntries.read (preset.entryName, stored))
+        if (preset.storedUnchanged && bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i), copied))
         {
-            stored.name = makePresetEntryName (i);
-            entries.add (std::move (stored));
+            entries.add (std::move (copied));
             continue;
         }
 
@@ -377,11 +376,10 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
             continue;
         }
 
-        if (! storedEntries.read (preset.entryName, stored) || ! bank.resourceFile.isCurrent())
+        if (! bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i), copied))
             return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
 
-        stored.name = makePresetEntryName (i);
-        entries.add (std::move (stored));
+        entries.add (std::move (copied));
     }
 
     return writeBankFile (folderLock, bank, entries, error);
@@ -411,6 +409,10 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     // leaves the bank read-only, as a file changed from outside does.
     if (! writeResourceFile (bank.file, entries, error))
     {
+        // Changed while its entries were copied: as above.
+        if (readFromFile && ! bank.resourceFile.isCurrent())
+            return refuseSave (bank, error);
+
         if (readFromFile && ! reloadBank (bank))
             bank.writable = false;
         return false;
