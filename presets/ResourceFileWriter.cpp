@@ -30,35 +30,57 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 
 namespace
 {
-// Reads the bytes of entries copied from other containers, each through one
-// open of its file and a buffer: a bank's save copies thousands of entries
-// that lie one after the other.
+// Copies the bytes of entries from other containers: runs of entries that
+// lie one after the other in their file (a bank's save copies thousands of
+// them) are read as one block, in large parts, through one open of the file.
 class CopiedEntries
 {
 public:
-    // False when the output failed, or when the bytes could not be read
-    // (then `failedSource` names the file).
-    bool append (const ResourceInput& input, juce::OutputStream& out)
+    explicit CopiedEntries (juce::OutputStream& destination) : out (destination) {}
+
+    // Queues the entry's bytes behind those queued before; false when the
+    // output or a read failed.
+    bool append (const ResourceInput& input)
     {
-        if (input.copiedFrom != source)
+        const auto& entry = *input.copiedEntry;
+
+        if (input.copiedFrom != source || entry.dataOffset != runEnd)
         {
-            source = input.copiedFrom;
-            sources.push_back (source);
-            in = std::make_unique<juce::BufferedInputStream> (new juce::FileInputStream (source->getFile()), 1 << 16, true);
+            if (! flush())
+                return false;
+
+            if (input.copiedFrom != source)
+            {
+                source = input.copiedFrom;
+                sources.push_back (source);
+                in = std::make_unique<juce::FileInputStream> (source->getFile());
+            }
+
+            runStart = runEnd = entry.dataOffset;
         }
 
-        auto remaining = input.copiedEntry->storedSize;
-        const auto readable = in->setPosition ((juce::int64) input.copiedEntry->dataOffset);
+        runEnd += entry.storedSize;
+        return true;
+    }
+
+    // Writes what is queued; false when the output or a read failed.
+    bool flush()
+    {
+        if (runEnd == runStart)
+            return true;
+
+        auto remaining = runEnd - runStart;
+        const auto readable = in->openedOk() && in->setPosition ((juce::int64) runStart);
+        runStart = runEnd;
 
         while (readable && remaining > 0)
         {
-            char part[4096];
-            const auto wanted = (int) juce::jmin (remaining, (uint64_t) sizeof (part));
+            const auto wanted = (int) juce::jmin (remaining, (uint64_t) part.size());
 
-            if (in->read (part, wanted) != wanted)
+            if (in->read (part.data(), wanted) != wanted)
                 break;
 
-            if (! out.write (part, (size_t) wanted))
+            if (! out.write (part.data(), (size_t) wanted))
                 return false;
 
             remaining -= (uint64_t) wanted;
@@ -80,12 +102,15 @@ public:
         return nullptr;
     }
 
-    const ResourceFile* failedSource = nullptr;
+    const ResourceFile* failedSource = nullptr;   // a file whose bytes could not be read
 
 private:
+    juce::OutputStream& out;
     const ResourceFile* source = nullptr;
     std::vector<const ResourceFile*> sources;
-    std::unique_ptr<juce::BufferedInputStream> in;
+    std::unique_ptr<juce::FileInputStream> in;
+    uint64_t runStart = 0, runEnd = 0;
+    std::vector<char> part = std::vector<char> (1 << 16);
 };
 } // namespace
 
@@ -164,14 +189,17 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
           && writeLittleEndian<uint64_t> (out, s.uncompressedSize);
     }
 
-    CopiedEntries copied;
+    CopiedEntries copied (out);
 
     for (int i = 0; ok && i < inputs.size(); ++i)
     {
         const auto& input = inputs.getReference (i);
         const auto& s = stored[(size_t) i];
-        ok = input.copiedEntry != nullptr ? copied.append (input, out) : out.write (s.data->getData(), s.data->getSize());
+        ok = input.copiedEntry != nullptr ? copied.append (input)
+                                          : copied.flush() && out.write (s.data->getData(), s.data->getSize());
     }
+
+    ok = ok && copied.flush();
 
     // Bytes copied from a file that another program replaced or rewrote
     // meanwhile would belong to another table: such a write never lands.
