@@ -149,6 +149,84 @@ TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
     }
 }
 
+// Entries copied from another container go in exactly as it stores them
+// (bytes, flags, sizes), between entries written anew; copying from a file
+// that another program replaced or rewrote since its table was read fails
+// and leaves the target as it was.
+TEST (ResourceFileWriter, CopiedEntriesComeAsStoredFromTheFileAsItsTableWasRead)
+{
+    TempFolder dir;
+    const auto source = writeBytes (dir.file ("source.orv"),
+                                    container ({ entry ("a", "first"), entry ("b", "second", false), entry ("c", "third") }));
+    const auto target = dir.file ("target.orv");
+
+    const auto storedBytes = [] (const juce::File& file, const ResourceEntry& e)
+    {
+        juce::MemoryBlock whole;
+        file.loadFileAsData (whole);
+        return juce::MemoryBlock (static_cast<const char*> (whole.getData()) + e.dataOffset, (size_t) e.storedSize);
+    };
+
+    const auto copyAll = [&] (juce::String& error)
+    {
+        ResourceFile reader;
+        juce::Array<ResourceInput> inputs { input ("new", bytesOf ("anew")), {}, {}, input ("last", bytesOf ("end")) };
+        if (! reader.open (source, error) || ! reader.copyEntry ("c", "C", inputs.getReference (1))
+            || ! reader.copyEntry ("b", "B", inputs.getReference (2)))
+            return false;
+        EXPECT_FALSE (reader.copyEntry ("missing", "M", inputs.getReference (1)));
+        return writeResourceFile (target, inputs, error);
+    };
+
+    juce::String error;
+    ASSERT_TRUE (copyAll (error)) << error;
+
+    ResourceFile from, to;
+    ASSERT_TRUE (from.open (source, error) && to.open (target, error)) << error;
+    const juce::StringArray names { "new", "C", "B", "last" };
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_TRUE (to.getEntries()[i].hasName (names[i])) << i;
+    for (const auto& [copied, original] : { std::pair { 1, 2 }, std::pair { 2, 1 } })
+    {
+        const auto& got = to.getEntries().getReference (copied);
+        const auto& was = from.getEntries().getReference (original);
+        EXPECT_EQ (got.flags, was.flags);
+        EXPECT_EQ (got.uncompressedSize, was.uncompressedSize);
+        EXPECT_EQ (storedBytes (target, got), storedBytes (source, was));
+    }
+    EXPECT_EQ (to.readEntry ("C", {}), bytesOf ("third"));
+    EXPECT_EQ (to.readEntry ("B", {}), bytesOf ("second"));
+    EXPECT_EQ (to.readEntry ("last", {}), bytesOf ("end"));
+
+    // Another program's version in place of the source, or the source
+    // rewritten in place, after its table was read: refused.
+    const auto before = bankfiles::fileBytes (target);
+    struct Change { const char* what; std::function<void()> apply; };
+    const Change changes[] {
+        { "replaced", [&] { writeBytes (dir.file ("other.orv"), container ({ entry ("c", "theirs") }));
+                            ASSERT_TRUE (dir.file ("other.orv").moveFileTo (source)); } },
+        { "rewritten in place", [&] { juce::FileOutputStream out (source);
+                                      ASSERT_TRUE (out.openedOk());
+                                      out.setPosition (source.getSize() - 1);
+                                      out.writeByte (0x55); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        writeBytes (source, container ({ entry ("a", "first"), entry ("b", "second", false), entry ("c", "third") }));
+        ResourceFile reader;
+        juce::Array<ResourceInput> inputs { {}, input ("x", bytesOf ("y")) };
+        ASSERT_TRUE (reader.open (source, error) && reader.copyEntry ("c", "C", inputs.getReference (0))) << error;
+        change.apply();
+
+        error.clear();
+        EXPECT_FALSE (writeResourceFile (target, inputs, error));
+        EXPECT_EQ (error, source.getFullPathName().quoted() + " was changed by another program while it was copied.");
+        EXPECT_EQ (bankfiles::fileBytes (target), before);
+        EXPECT_FALSE (tempFileFor (target).exists());
+    }
+}
+
 //==============================================================================
 // Failed writes: the message, and the previous file untouched.
 TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)

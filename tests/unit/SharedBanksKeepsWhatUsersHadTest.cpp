@@ -316,3 +316,45 @@ TEST_F (Banks, EveryChangeIsCountedAndToldToTheListeners)
     banks.addPreset (0, "Z", someValues(), error);
     EXPECT_EQ (counter.calls - callsBefore, 1) << "nothing reaches a listener that was removed";
 }
+
+//==============================================================================
+// An edit copies every preset it did not change exactly as the file stores
+// it (here as another program wrote them: no spaces, one entry uncompressed),
+// and writes anew only the presets it changed: renamed, moved with their
+// folder, or overwritten. Each changed one carries its new name and values.
+TEST_F (Banks, SaveCopiesUnchangedPresetsAsStoredAndWritesChangedOnesAnew)
+{
+    const auto compact = [] (const juce::String& name, const juce::String& gain)
+    {
+        return "{\"name\":\"" + name + "\",\"params\":{\"ls_gain\":\"" + gain + "\"}}";
+    };
+
+    juce::Array<orvsign::Entry> entries;
+    entries.add ({ PresetBank::metaEntryName, 2, bytesOf (meta ("B", { "Gone", "Kept", "Plain", "Old", "Pads/Soft", "Values" })) });
+    entries.add ({ "preset_000", 5, bytesOf (compact ("Gone", "0")) });
+    entries.add ({ "preset_001", 5, bytesOf (compact ("Kept", "1")) });
+    entries.add ({ "preset_002", 5, bytesOf (compact ("Plain", "2")), false });
+    entries.add ({ "preset_003", 5, bytesOf (compact ("Old", "3")) });
+    entries.add ({ "preset_004", 5, bytesOf (compact ("Pads/Soft", "4")) });
+    entries.add ({ "preset_005", 5, bytesOf (compact ("Values", "9")) });
+    juce::Random random (3);
+    const auto container = orvsign::buildContainer (entries, orvsign::testkeys::firstPrivate, false, random);
+    const auto file = user.getChildFile ("B.orv");
+    ASSERT_TRUE (file.replaceWithData (container.getData(), container.getSize()));
+    const auto kept = storedEntry (file, "preset_001");
+    const auto plain = storedEntry (file, "preset_002");
+    scan();
+
+    juce::String error;
+    ASSERT_TRUE (banks.renamePreset (0, 3, "New", error)) << error;
+    ASSERT_TRUE (banks.moveFolder (0, "Pads", "Keys", error)) << error;
+    ASSERT_TRUE (banks.overwritePreset (0, 5, someValues(), error)) << error;
+    ASSERT_TRUE (banks.deletePreset (0, 0, error)) << error;
+
+    EXPECT_EQ (storedEntry (file, "preset_000"), kept) << "unchanged, one place up";
+    EXPECT_EQ (storedEntry (file, "preset_001"), plain) << "unchanged, stored uncompressed";
+    EXPECT_EQ (entryText (file, "preset_002"), preset ("New", "3"));
+    EXPECT_EQ (entryText (file, "preset_003"), preset ("Keys/Soft", "4"));
+    EXPECT_EQ (entryText (file, "preset_004"), preset ("Values", "5"));
+    banktest::expectBankAsOnDisk (banks, 0);
+}
