@@ -1,6 +1,5 @@
 #include "browser/PresetTreeItems.h"
 #include <algorithm>
-#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -87,48 +86,80 @@ std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewI
         return result;
 
     changed = true;
+
+    // Or all but a few rows in the middle (one preset deleted, added or
+    // renamed): the rows after them stay where they are, and only the middle
+    // is taken out and put back. Taking out a row moves the rows after it,
+    // so a middle of many rows is taken out with everything after it.
+    constexpr size_t fewRows = 64;
+    size_t suffix = 0;
+    while (suffix < wanted.size() - i && (int) suffix < existing - (int) i
+           && isItemFor (*static_cast<PmItem*> (parent.getSubItem (existing - 1 - (int) suffix)),
+                         wanted[wanted.size() - 1 - suffix]))
+        ++suffix;
+    if ((size_t) existing - i - suffix > fewRows || wanted.size() - i - suffix > fewRows)
+        suffix = 0;
+
     std::vector<PmItem*> pool;
-    for (int j = existing; --j >= (int) i;)
+    for (int j = existing - (int) suffix; --j >= (int) i;)
     {
         pool.push_back (static_cast<PmItem*> (parent.getSubItem (j)));
         parent.removeSubItem (j, false);
     }
     std::reverse (pool.begin(), pool.end());
 
-    // Equal names (possible for presets) are taken in their old order.
-    std::multimap<std::string_view, size_t> byName;
+    // The rows of each name in their old order, and how many of the first
+    // ones were taken: equal names (possible for presets) are taken in their
+    // old order, each in constant time however many there are.
+    struct SameName
+    {
+        std::vector<size_t> rows;
+        size_t taken = 0;
+    };
+    std::unordered_map<std::string_view, SameName> byName;
+    byName.reserve (pool.size());
     for (size_t k = 0; k < pool.size(); ++k)
-        byName.emplace (utf8Of (pool[k]->name), k);
+        byName[utf8Of (pool[k]->name)].rows.push_back (k);
 
-    for (; i < wanted.size(); ++i)
+    const auto middleEnd = wanted.size() - suffix;
+    for (int position = (int) i; i < middleEnd; ++i, ++position)
     {
         PmItem* item = nullptr;
-        const auto [first, last] = byName.equal_range (utf8Of (*wanted[i].name));
-        for (auto candidate = first; candidate != last; ++candidate)
+        if (const auto found = byName.find (utf8Of (*wanted[i].name)); found != byName.end())
         {
-            if (isItemFor (*pool[candidate->second], wanted[i]))
+            auto& same = found->second;
+            while (same.taken < same.rows.size() && pool[same.rows[same.taken]] == nullptr)
+                ++same.taken;
+
+            for (auto r = same.taken; r < same.rows.size(); ++r)
             {
-                item = std::exchange (pool[candidate->second], nullptr);
-                byName.erase (candidate);
-                break;
+                auto*& candidate = pool[same.rows[r]];
+                if (candidate != nullptr && isItemFor (*candidate, wanted[i]))
+                {
+                    item = std::exchange (candidate, nullptr);
+                    break;
+                }
             }
         }
 
         if (item != nullptr)
         {
-            parent.addSubItem (item);
+            parent.addSubItem (item, position);
             keep (*item, wanted[i]);
         }
         else
         {
             item = makeItem (owner, wanted[i]);
-            parent.addSubItem (item);
+            parent.addSubItem (item, position);
             result.push_back (item);
         }
     }
 
     for (auto* gone : pool)
         delete gone;
+
+    for (; i < wanted.size(); ++i)
+        keep (*static_cast<PmItem*> (parent.getSubItem ((int) i)), wanted[i]);
 
     return result;
 }

@@ -217,6 +217,8 @@ void ResourceFile::indexNames()
         slots *= 2;
 
     nameSlots.assign (slots, 0);
+    namesUnique = true;
+    lastFound = -1;
     const auto mask = slots - 1;
 
     for (int i = 0; i < entries.size(); ++i)
@@ -233,7 +235,10 @@ void ResourceFile::indexNames()
             }
 
             if (entries.getReference ((int) nameSlots[slot] - 1).hasName (entry.name, length))
+            {
+                namesUnique = false;
                 break;   // a repeated name: its first entry stays the one found
+            }
         }
     }
 }
@@ -243,11 +248,23 @@ const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) c
     if (nameSlots.empty())
         return nullptr;
 
+    if (const auto next = lastFound.load (std::memory_order_relaxed) + 1; namesUnique && next < entries.size()
+                                                                          && entries.getReference (next).hasName (name, length))
+    {
+        lastFound.store (next, std::memory_order_relaxed);
+        return &entries.getReference (next);
+    }
+
     const auto mask = nameSlots.size() - 1;
 
     for (auto slot = hashOfName (name, length) & mask; nameSlots[slot] != 0; slot = (slot + 1) & mask)
-        if (const auto& entry = entries.getReference ((int) nameSlots[slot] - 1); entry.hasName (name, length))
-            return &entry;
+    {
+        if (const auto index = (int) nameSlots[slot] - 1; entries.getReference (index).hasName (name, length))
+        {
+            lastFound.store (index, std::memory_order_relaxed);
+            return &entries.getReference (index);
+        }
+    }
 
     return nullptr;
 }

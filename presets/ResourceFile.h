@@ -2,6 +2,7 @@
 #include "platform/FileReplacement.h"
 #include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <vector>
 
 namespace juce { class Image; }
@@ -122,6 +123,12 @@ private:
     // made with one allocation however many entries there are.
     std::vector<uint32_t> nameSlots;
     void indexNames();
+    // With every name once in the table (as in every file this product
+    // writes), an entry found is the first of its name, and the entries asked
+    // for one after the other (a bank's save) mostly follow each other: the
+    // one after the last found is tried first.
+    bool namesUnique = false;
+    mutable std::atomic<int> lastFound { -1 };
     orv::platform::FileStamp stamp;   // the file as the table was read
 };
 
