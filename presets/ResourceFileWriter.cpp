@@ -1,5 +1,8 @@
 #include "presets/ResourceFile.h"
 #include "platform/FileReplacement.h"
+#include <atomic>
+#include <thread>
+#include <zlib.h>
 
 // The container writer: plain containers only (every entry gzip-compressed,
 // none enciphered, no signature), or entries copied exactly as stored.
@@ -14,10 +17,102 @@ bool writeLittleEndian (juce::OutputStream& out, IntType value)
         bytes[i] = (uint8_t) ((uint64_t) value >> (8 * i));
     return out.write (bytes, sizeof (IntType));
 }
+
+// Large blocks (the meta entry of a bank of many thousands of presets) are
+// compressed in parts of this size on several threads at once, as pigz does:
+// each part is deflated at level 9 primed with the 32 KB before it, ended on
+// a byte boundary (the last one with the final block), so that the parts
+// joined are one deflate stream, and a gzip member around them.
+constexpr size_t gzipPartSize = 256 * 1024;
+
+bool deflatePart (const uint8_t* whole, size_t start, size_t length, bool last, std::vector<uint8_t>& out)
+{
+    z_stream stream {};
+
+    if (deflateInit2 (&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+
+    const auto primer = juce::jmin (start, (size_t) 32768);
+    auto ok = primer == 0 || deflateSetDictionary (&stream, whole + start - primer, (uInt) primer) == Z_OK;
+
+    out.resize (deflateBound (&stream, (uLong) length) + 64);   // room for the flush's empty block
+    stream.next_in = const_cast<Bytef*> (whole + start);
+    stream.avail_in = (uInt) length;
+    stream.next_out = out.data();
+    stream.avail_out = (uInt) out.size();
+
+    ok = ok && deflate (&stream, last ? Z_FINISH : Z_SYNC_FLUSH) == (last ? Z_STREAM_END : Z_OK)
+            && stream.avail_in == 0 && stream.avail_out > 0;
+    out.resize (ok ? (size_t) stream.total_out : 0);
+    deflateEnd (&stream);
+    return ok;
+}
+
+bool gzipInParts (const juce::MemoryBlock& content, juce::MemoryBlock& compressed)
+{
+    const auto* data = static_cast<const uint8_t*> (content.getData());
+    const auto size = content.getSize();
+    const auto numParts = (size + gzipPartSize - 1) / gzipPartSize;
+    std::vector<std::vector<uint8_t>> parts (numParts);
+    std::atomic<size_t> nextPart { 0 };
+    std::atomic<bool> failed { false };
+
+    const auto work = [&]
+    {
+        for (auto p = nextPart++; p < numParts; p = nextPart++)
+        {
+            const auto start = p * gzipPartSize;
+            if (! deflatePart (data, start, juce::jmin (gzipPartSize, size - start), p == numParts - 1, parts[p]))
+                failed = true;
+        }
+    };
+
+    {
+        std::vector<std::thread> helpers;
+        const auto numHelpers = juce::jmin ((size_t) juce::jmax (1u, std::thread::hardware_concurrency()), numParts) - 1;
+
+        try
+        {
+            for (size_t t = 0; t < numHelpers; ++t)
+                helpers.emplace_back (work);
+        }
+        catch (const std::system_error&) {}   // fewer helpers: the parts are shared out all the same
+
+        work();
+
+        for (auto& helper : helpers)
+            helper.join();
+    }
+
+    if (failed)
+        return false;
+
+    // The header zlib writes at level 9 (no name, no time, XFL 2, Unix), the
+    // parts, the CRC-32 and the length modulo 2^32.
+    juce::MemoryOutputStream out (compressed, false);
+    const uint8_t header[] = { 0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 2, 3 };
+    out.write (header, sizeof (header));
+    for (const auto& part : parts)
+        out.write (part.data(), part.size());
+
+    auto crc = crc32 (0, nullptr, 0);
+    for (size_t done = 0; done < size;)
+    {
+        const auto chunk = juce::jmin (size - done, (size_t) (1u << 30));
+        crc = crc32 (crc, data + done, (uInt) chunk);
+        done += chunk;
+    }
+    writeLittleEndian<uint32_t> (out, (uint32_t) crc);
+    writeLittleEndian<uint32_t> (out, (uint32_t) size);
+    return true;
+}
 } // namespace
 
 bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& compressed)
 {
+    if (content.getSize() > 2 * gzipPartSize && gzipInParts (content, compressed))
+        return ! compressed.isEmpty();
+
     juce::MemoryOutputStream result;
     {
         juce::GZIPCompressorOutputStream gzip (result, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);

@@ -93,14 +93,42 @@ TEST (ResourceFileWriter, RoundTripKeepsEveryEntryInOrder)
     EXPECT_EQ (reader.readEntry ("dup", {}), bytesOf ("first"));
 }
 
+// Small blocks and large ones (compressed in parts on several threads) are
+// each one gzip member at maximum compression that inflates to the content,
+// also for another reader than the product's own.
 TEST (ResourceFileWriter, GzipLevelNineStream)
 {
-    juce::MemoryBlock compressed;
-    ASSERT_TRUE (gzipResourceData (bytesOf (juce::String::repeatedString ("abc", 1000)), compressed));
-    const auto* b = static_cast<const uint8_t*> (compressed.getData());
-    EXPECT_EQ (b[0], 0x1f);
-    EXPECT_EQ (b[1], 0x8b);
-    EXPECT_EQ (b[8], 2) << "gzip XFL: maximum compression";
+    juce::MemoryOutputStream names;
+    for (int i = 0; i < 150000; ++i)
+        names << "\"Preset " << i << "\", ";
+    juce::MemoryOutputStream mixed;
+    mixed << names.getMemoryBlock() << randomBytes (600000, 3) << bytesOf (juce::String::repeatedString ("abc", 300000));
+
+    for (const auto& content : { bytesOf (juce::String::repeatedString ("abc", 1000)), names.getMemoryBlock(),
+                                 mixed.getMemoryBlock() })
+    {
+        SCOPED_TRACE (content.getSize());
+        juce::MemoryBlock compressed;
+        ASSERT_TRUE (gzipResourceData (content, compressed));
+        const auto* b = static_cast<const uint8_t*> (compressed.getData());
+        EXPECT_EQ (b[0], 0x1f);
+        EXPECT_EQ (b[1], 0x8b);
+        EXPECT_EQ (b[8], 2) << "gzip XFL: maximum compression";
+        EXPECT_LT (compressed.getSize(), content.getSize());
+
+        juce::MemoryInputStream in (compressed, false);
+        juce::GZIPDecompressorInputStream gunzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+        juce::MemoryBlock inflated;
+        gunzip.readIntoMemoryBlock (inflated);
+        EXPECT_TRUE (inflated == content);
+
+        TempFolder dir;
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (dir.file ("big.orv"), { input ("big", content) }, error)) << error;
+        ResourceFile reader;
+        ASSERT_TRUE (reader.open (dir.file ("big.orv"), error)) << error;
+        EXPECT_TRUE (reader.readEntry ("big", {}) == content);
+    }
 }
 
 TEST (ResourceFileWriter, EmptyListAndLongNames)
