@@ -15,6 +15,7 @@ public:
     // The click handling with the millisecond-counter value of the click.
     void handleClick (const juce::MouseEvent&, juce::uint32 nowMs);
     void itemSelectionChanged (bool isNowSelected) override;
+    void itemOpennessChanged (bool isNowOpen) override;
 
     // The kinds of row, with the values the manager has always used for them.
     enum class Kind { bank = 0, folder = 1, preset = 2 };

@@ -282,6 +282,9 @@ public:
     juce::uint32 lastClickMs = 0;
     PmItem* pendingRenameItem = nullptr;
     bool rebuilding = false;
+    // A row opened or closed since the tree's rows were last laid out by
+    // layOutTreeNow: their positions are not yet where the tree will put them.
+    bool rowsMovedSinceLayout = true;
     std::function<void()> onChange;
     PresetNameSearch nameSearch;   // the search box's folded copies of the names
     juce::uint64 shownChangeCount = 0;   // the collection's change count the tree was built from

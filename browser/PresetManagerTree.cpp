@@ -450,6 +450,7 @@ void PresetManagerComponent::layOutTreeNow()
         if (! tree.getViewport()->getHorizontalScrollBar().isVisible())
             break;
     }
+    rowsMovedSinceLayout = false;
 }
 
 void PresetManagerComponent::loadPreset (int bankIndex, int presetIndex)
@@ -511,11 +512,13 @@ void PresetManagerComponent::selectAlone (PmItem& item)
 {
     item.setSelected (true, true, juce::sendNotification);
 
-    // Visible means every folder above it open; the rows are laid out now, so
-    // that the scroll goes by where they are, not by where they were.
+    // Visible means every folder above it open; the rows are laid out now
+    // (unless they are as last laid out), so that the scroll goes by where
+    // they are, not by where they were.
     for (auto* parent = item.getParentItem(); parent != nullptr; parent = parent->getParentItem())
         parent->setOpen (true);
-    layOutTreeNow();
+    if (rowsMovedSinceLayout)
+        layOutTreeNow();
     tree.scrollToKeepItemVisible (&item);
 }
 

@@ -23,6 +23,11 @@ void PmItem::takeIdentityFromBanks()
 
 PmItem::~PmItem() = default;
 
+void PmItem::itemOpennessChanged (bool)
+{
+    owner->rowsMovedSinceLayout = true;
+}
+
 int PmItem::getBankIndex() const { return bankIndex; }
 bool PmItem::isEditable() const { return editable; }
 
