@@ -80,18 +80,39 @@ void PresetBank::readMeta (const juce::var& meta, PresetBank& bank)
     }
 }
 
-juce::String makePresetEntryName (int index)
+namespace
 {
-    // Made in one step: reading or saving a large bank names every entry.
+// The entry name of an index, written into `text`; its length. Made without
+// formatting: reading or saving a large bank names every entry.
+size_t writePresetEntryName (int index, char (&text)[32])
+{
     char digits[16];
-    int numDigits = 0;
+    size_t numDigits = 0;
     for (auto rest = (unsigned int) juce::jmax (0, index); numDigits < 3 || rest > 0; rest /= 10)
         digits[numDigits++] = (char) ('0' + rest % 10);
 
-    char text[32] = "preset_";
-    for (int i = 0; i < numDigits; ++i)
+    std::memcpy (text, "preset_", 7);
+    for (size_t i = 0; i < numDigits; ++i)
         text[7 + i] = digits[numDigits - 1 - i];
-    return juce::String (juce::CharPointer_ASCII (text), (size_t) (7 + numDigits));
+    text[7 + numDigits] = 0;
+    return 7 + numDigits;
+}
+} // namespace
+
+juce::String makePresetEntryName (int index)
+{
+    char text[32];
+    const auto length = writePresetEntryName (index, text);
+    return juce::String (juce::CharPointer_ASCII (text), length);
+}
+
+juce::String makePresetEntryName (int index, const juce::String& current)
+{
+    char text[32];
+    const auto length = writePresetEntryName (index, text);
+    if (current.getNumBytesAsUTF8() == length && std::memcmp (current.toRawUTF8(), text, length) == 0)
+        return current;
+    return juce::String (juce::CharPointer_ASCII (text), length);
 }
 
 //==============================================================================

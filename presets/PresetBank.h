@@ -84,6 +84,9 @@ public:
 
 // "preset_" + index, zero-padded to at least three digits.
 juce::String makePresetEntryName (int index);
+// The same, shared with `current` when that already is the name (no new text
+// for each of the many presets that keep their place in a save).
+juce::String makePresetEntryName (int index, const juce::String& current);
 
 // The bank files' JSON: one line, ", " and ": " separators, non-ASCII
 // characters as raw UTF-8, at most 15 decimal places.

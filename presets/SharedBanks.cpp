@@ -356,7 +356,7 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
         const auto& preset = bank.presets.getReference (i);
         ResourceInput copied;
 
-        if (preset.storedUnchanged && bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i), copied))
+        if (preset.storedUnchanged && bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i, preset.entryName), copied))
         {
             entries.add (std::move (copied));
             continue;
@@ -376,7 +376,7 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
             continue;
         }
 
-        if (! bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i), copied))
+        if (! bank.resourceFile.copyEntry (preset.entryName, makePresetEntryName (i, preset.entryName), copied))
             return refuseSave (bank, error, bank.resourceFile.isCurrent() ? preset.name : juce::String());
 
         entries.add (std::move (copied));
