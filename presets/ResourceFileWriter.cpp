@@ -60,8 +60,9 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
     }
 
     // Leftovers of writers killed while saving go first: each holds up to a
-    // whole bank's size, and nothing else would ever remove them.
-    removeStaleResourceWrites (target.getParentDirectory());
+    // whole bank's size, and nothing else would ever remove them. They lie
+    // where the temporary files are made: beside the file a link leads to.
+    removeStaleResourceWrites (orv::platform::getReplacedFile (target).getParentDirectory());
     orv::platform::FileReplacement out (target);
 
     bool ok = out.openedOk()

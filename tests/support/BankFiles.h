@@ -5,6 +5,7 @@
 #include "tools/orvsign/TestKeys.h"
 #include "support/TempFolder.h"
 #include <map>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,24 @@ inline juce::File writeGzipEntries (const juce::File& file, const std::vector<st
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
+}
+
+// A container header claiming `count` entries, followed by a table as long as
+// they need but all zero bytes, which takes no space on disk (a sparse file).
+inline bool writeZeroTable (const juce::File& file, juce::uint32 count)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        if (! out.openedOk())
+            return false;
+        out.write (ResourceHeader::magicBytes, sizeof (ResourceHeader::magicBytes));
+        out.writeShort (1);
+        out.writeShort (0);
+        out.writeInt ((int) count);
+    }
+    return ::truncate (file.getFullPathName().toRawUTF8(), (off_t) (ResourceHeader::size + (juce::uint64) count * ResourceEntry::size)) == 0;
 }
 
 inline juce::MemoryBlock gzipOf (const juce::String& text)
