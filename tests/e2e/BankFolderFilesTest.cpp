@@ -71,13 +71,14 @@ TEST (BanksUserFolder, InstanceCreationReadsRegularFilesAndLinksToThemAsBanks)
     EXPECT_EQ (bankNamesOfPrograms (run.output).joinIntoString (", ").toStdString(), "Factory, Linked, Plain") << run.output;
 }
 
-// A sparse file: ten million entry records that take no disk space and, all
-// zero, point at no data of their own.
+// A sparse file: a table of ten million entry records, of which the first
+// few thousand could be real and the rest, zero bytes that take no disk
+// space, point at no data of their own.
 TEST (BanksUserFolder, AFileClaimingMillionsOfEntriesCostsNoMemoryAndIsNoBank)
 {
     const PrivateUserFolders folders;
     bankfiles::writeUserBank ("Plain.orv", "Plain", { "Kick" });
-    ASSERT_TRUE (bankfiles::writeZeroTable (bankfiles::userBankFolder().getChildFile ("Huge.orv"), 10 * 1000 * 1000));
+    ASSERT_TRUE (bankfiles::writeClaimingTable (bankfiles::userBankFolder().getChildFile ("Huge.orv"), 10 * 1000 * 1000, 5000));
 
     // Far more than the host needs for itself, far less than the table claims.
     const auto run = hostInfo ({ 120, (juce::uint64) 512 << 20 });

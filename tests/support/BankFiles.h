@@ -115,10 +115,13 @@ inline juce::File writeGzipEntries (const juce::File& file, const std::vector<st
     return file;
 }
 
-// A container header claiming `count` entries, followed by a table as long as
-// they need but all zero bytes, which takes no space on disk (a sparse file).
-inline bool writeZeroTable (const juce::File& file, juce::uint32 count)
+// A container header claiming `count` entries, its first `wholeRecords`
+// records such as a real table holds (each an empty entry whose data would
+// start right after the table), then zero bytes up to the end of the table,
+// which take no space on disk (a sparse file).
+inline bool writeClaimingTable (const juce::File& file, juce::uint32 count, juce::uint32 wholeRecords = 0)
 {
+    const auto tableEnd = (juce::uint64) ResourceHeader::size + (juce::uint64) count * ResourceEntry::size;
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     {
@@ -129,8 +132,19 @@ inline bool writeZeroTable (const juce::File& file, juce::uint32 count)
         out.writeShort (1);
         out.writeShort (0);
         out.writeInt ((int) count);
+        for (juce::uint32 i = 0; i < wholeRecords; ++i)
+        {
+            char name[ResourceEntry::nameSize] {};
+            juce::String ("e" + juce::String (i)).copyToUTF8 (name, sizeof (name));
+            out.write (name, sizeof (name));
+            out.writeInt (5);
+            out.writeInt (0);
+            out.writeInt64 ((juce::int64) tableEnd);
+            out.writeInt64 (0);
+            out.writeInt64 (0);
+        }
     }
-    return ::truncate (file.getFullPathName().toRawUTF8(), (off_t) (ResourceHeader::size + (juce::uint64) count * ResourceEntry::size)) == 0;
+    return ::truncate (file.getFullPathName().toRawUTF8(), (off_t) tableEnd) == 0;
 }
 
 inline juce::MemoryBlock gzipOf (const juce::String& text)

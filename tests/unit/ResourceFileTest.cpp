@@ -404,7 +404,7 @@ TEST (ResourceFileHostile, TableLargerThanFileFailsOpen)
 // Data lies after the entry table. A whole record that puts an entry's data
 // inside the header or the table cannot come from any writer: the file is
 // damaged. The check is made as the table is read, so a table of millions of
-// zero records (a sparse file) is refused at its first record.
+// zero records (a sparse file) is refused at its first zero record.
 TEST (ResourceFileHostile, DataInsideTheHeaderOrTableIsDamage)
 {
     TempFolder dir;
@@ -437,9 +437,9 @@ TEST (ResourceFileHostile, DataInsideTheHeaderOrTableIsDamage)
         }
     }
 
-    // A million records of zeros, taking no space on disk.
+    // A million records, zeros after the first thousand, taking no space on disk.
     const auto sparse = dir.file ("sparse.orv");
-    ASSERT_TRUE (bankfiles::writeZeroTable (sparse, 1000 * 1000));
+    ASSERT_TRUE (bankfiles::writeClaimingTable (sparse, 1000 * 1000, 1000));
     ResourceFile reader;
     juce::String error;
     EXPECT_FALSE (reader.open (sparse, error));

@@ -185,7 +185,7 @@ TEST_F (Banks, NewBankLeavesWhateverIsNoBankAsItIsAndTakesAFileOfItsOwn)
     std::optional<BoundSocket> socket;
     const Case cases[] {
         { "no container", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (randomBytes (3000, 5).getData(), 3000)); } },
-        { "a damaged table", [] (const juce::File& f) { ASSERT_TRUE (writeZeroTable (f, 1000)); } },
+        { "a damaged table", [] (const juce::File& f) { ASSERT_TRUE (writeClaimingTable (f, 1000)); } },
         { "a FIFO", [&] (const juce::File& f) { fifo.emplace (f); ASSERT_TRUE (fifo->isMade()); } },
         { "a socket", [&] (const juce::File& f) { socket.emplace (f); ASSERT_TRUE (socket->isBound()); } },
         { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory().wasOk()); } },

@@ -435,15 +435,15 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
 #endif
 }
 
-// A sparse file whose header claims ten million entries: 960 MB long but
-// holding nothing. It is a damaged file, found out at its first record, and
-// reading it holds no memory for the entries it claims; the banks beside it
-// load.
+// A sparse file whose header claims ten million entries: 960 MB long but,
+// past its first few thousand records, holding nothing. It is a damaged file,
+// found out at its first empty record, and reading it holds no memory for the
+// entries it only claims; the banks beside it load.
 TEST_F (Banks, AFileClaimingMillionsOfEntriesIsDamagedAndMemoryStaysBounded)
 {
     constexpr juce::uint32 count = 10 * 1000 * 1000;
     writeSimple (user.getChildFile ("Good.orv"), "Good", 2);
-    ASSERT_TRUE (writeZeroTable (user.getChildFile ("Huge.orv"), count));
+    ASSERT_TRUE (writeClaimingTable (user.getChildFile ("Huge.orv"), count, 5000));
 
     const auto growth = peakMemoryGrowth ([&]
     {
