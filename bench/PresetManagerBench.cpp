@@ -60,4 +60,66 @@ namespace
     // A filter that matches nothing: every name is still tested.
     void BM_RebuildTreeNoMatch (benchmark::State& state) { rebuildWithFilter (state, "zzz"); }
     BENCHMARK (BM_RebuildTreeNoMatch)->Unit (benchmark::kMillisecond);
+
+    // One user bank of 100,000 presets in 100 folders beside the factory bank.
+    struct HugeBank
+    {
+        HugeBank()
+        {
+            auto& banks = processor.getBanks();
+            const juce::ScopedLock sl (banks.lock);
+            auto* bank = new PresetBank();
+            bank->displayName = "Huge";
+            bank->writable = true;
+            for (int p = 0; p < 100000; ++p)
+            {
+                bank->presets.add ({ "Folder " + juce::String (p / 1000) + "/Preset " + juce::String (p), {} });
+                bank->presetCache.add ({});
+            }
+            banks.banks.add (bank);
+            manager.setSize (560, 600);
+        }
+
+        BundleFolders folders;
+        OrviProcessor processor;
+        PresetManagerComponent manager { processor };
+    };
+
+    // The preset bar's 250 ms poll while the current preset stays (the
+    // bank's last preset): asks the host where the current preset is, no more.
+    template <typename Library>
+    void BM_CurrentMarkUnchanged (benchmark::State& state)
+    {
+        Library library;
+        library.manager.rebuildTree();
+        auto& banks = library.processor.getBanks();
+        const auto last = banks.banks.size() - 1;
+        library.processor.setCurrentPreset (last, banks.getNumPresets (last) - 1);
+        library.manager.updateCurrentMark();
+        for (auto _ : state)
+            library.manager.updateCurrentMark();
+    }
+    BENCHMARK (BM_CurrentMarkUnchanged<LargeLibrary>)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (BM_CurrentMarkUnchanged<HugeBank>)->Unit (benchmark::kMicrosecond);
+
+    // The poll after the host made another preset current (a program change),
+    // the last bank's last and first preset in turn: the host's change and
+    // finding the two rows whose mark changed.
+    template <typename Library>
+    void BM_CurrentMarkMoved (benchmark::State& state)
+    {
+        Library library;
+        library.manager.rebuildTree();
+        auto& banks = library.processor.getBanks();
+        const auto last = banks.banks.size() - 1;
+        const int presets[] = { banks.getNumPresets (last) - 1, 0 };
+        int turn = 0;
+        for (auto _ : state)
+        {
+            library.processor.setCurrentPreset (last, presets[turn ^= 1]);
+            library.manager.updateCurrentMark();
+        }
+    }
+    BENCHMARK (BM_CurrentMarkMoved<LargeLibrary>)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (BM_CurrentMarkMoved<HugeBank>)->Unit (benchmark::kMicrosecond);
 }

@@ -1,7 +1,10 @@
 // The host state: saving and restoring a real one (the shape check runs on
-// both), refusing a block with a 50 MB preset name; and the preset bar with
-// a 50 MB name current (a bank file from elsewhere may hold one): making its
-// label, its 250 ms poll and painting its face.
+// both), restoring one whose preset name is long (7,300 to 1,000,000 emoji,
+// each written as a 9-byte character reference) and one with a 50 MB preset
+// name (beyond what a bank holds: the parameters are restored, the link
+// dropped); and the preset bar with a 50 MB name current (a bank file from
+// elsewhere may hold one): making its label, its 250 ms poll and painting
+// its face.
 #include <benchmark/benchmark.h>
 #include "browser/PresetBar.h"
 #include "engine/OrviProcessor.h"
@@ -39,19 +42,36 @@ namespace
     }
     BENCHMARK (BM_RestoreState)->Unit (benchmark::kMicrosecond);
 
-    void BM_RestoreStateWithHugePresetName (benchmark::State& state)
+    juce::MemoryBlock stateNamed (const juce::String& presetName)
     {
-        BundleFolders folders;
-        OrviProcessor processor;
         const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OrviState presetBank=\"Bank\" presetName=\""
-                          + juce::String::repeatedString ("n", hugeNameLength) + "\"><PARAM id=\"ls_gain\" value=\"6.0\"/></OrviState>";
+                          + presetName + "\" presetDirty=\"1\"><PARAM id=\"ls_gain\" value=\"6.0\"/></OrviState>";
         juce::MemoryOutputStream out;
         out.writeInt (0x21324356);
         out.writeInt ((int) text.getNumBytesAsUTF8());
         out << text;
         out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    void restore (benchmark::State& state, const juce::MemoryBlock& block)
+    {
+        BundleFolders folders;
+        OrviProcessor processor;
         for (auto _ : state)
-            processor.setStateInformation (out.getData(), (int) out.getDataSize());
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+        state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) block.getSize());
+    }
+
+    void BM_RestoreStateWithLongPresetName (benchmark::State& state)
+    {
+        restore (state, stateNamed (juce::String::repeatedString ("&#127929;", (int) state.range (0))));
+    }
+    BENCHMARK (BM_RestoreStateWithLongPresetName)->Arg (7300)->Arg (100000)->Arg (1000000)->Unit (benchmark::kMillisecond);
+
+    void BM_RestoreStateWithHugePresetName (benchmark::State& state)
+    {
+        restore (state, stateNamed (juce::String::repeatedString ("n", hugeNameLength)));
     }
     BENCHMARK (BM_RestoreStateWithHugePresetName)->Unit (benchmark::kMillisecond);
 

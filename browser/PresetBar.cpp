@@ -56,6 +56,10 @@ std::unique_ptr<SampleBrowserWidget> PresetBar::createWidget()
 
 void PresetBar::refresh()
 {
+    // The manager's mark of the current preset follows it as the label does.
+    if (managerWindow != nullptr && managerWindow->content != nullptr)
+        managerWindow->content->updateCurrentMark();
+
     const bool modified = host.dirty.load();
     const auto name = host.getCurrentPresetName();
 

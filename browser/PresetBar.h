@@ -27,7 +27,8 @@ public:
     std::unique_ptr<SampleBrowserWidget> createWidget();
 
     // Gives the widget the current label when it differs from the last one,
-    // so an unchanged label keeps scrolling smoothly.
+    // so an unchanged label keeps scrolling smoothly, and moves the manager
+    // window's mark of the current preset when that changed.
     void refresh();
     void timerCallback() override;
 

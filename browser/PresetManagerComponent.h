@@ -138,9 +138,10 @@ public:
     // Tree, selection and loading
     void rebuildTree();
     // Makes the parent's items these presets and folders, keeping the ones
-    // already there; true when it added, removed or moved any.
+    // already there; true when it added, removed or moved any. `level` is
+    // the folder level of the parent's sub-folders (0 under a bank).
     bool addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable, const PresetList& presets,
-                        const juce::StringArray& folders, const juce::String& parentPath);
+                        const juce::StringArray& folders, const juce::String& parentPath, int level);
     // Loads the preset at these indices now (a target taken from the banks as
     // they are); the rows and commands load by target.
     void loadPreset (int bankIndex, int presetIndex);
@@ -172,6 +173,13 @@ public:
     // this window or any other, on any thread): the one place the manager
     // follows the collection. An open rename keeps its row until it ends.
     void rebuildIfCollectionChanged();
+    // Repaints the rows whose current-preset mark is out of date (the row
+    // marked last and the row of the host's current preset now) when the
+    // current preset changed since the last call: host program changes and
+    // state restores reach the instance without telling the window. The
+    // preset bar calls it on its poll; nothing is repainted while the current
+    // preset stays.
+    void updateCurrentMark();
     // After a preset's rename within its folder, when only that changed the
     // collection: its row alone is made to show it, and returned. Null when a
     // rebuild is needed instead.
@@ -277,6 +285,7 @@ public:
     std::function<void()> onChange;
     PresetNameSearch nameSearch;   // the search box's folded copies of the names
     juce::uint64 shownChangeCount = 0;   // the collection's change count the tree was built from
+    std::pair<int, int> markedPreset { -1, -1 };   // (bank, preset) index of the current preset when last marked
     // Declared last: it stops before anything it calls goes.
     std::unique_ptr<BankChangeWatcher> changeWatcher;
 

@@ -1,4 +1,5 @@
 #include "browser/PresetManagerDialogs.h"
+#include "platform/Platform.h"
 
 PresetManagerDialogs* PresetManagerDialogs::replacement = nullptr;
 
@@ -36,8 +37,13 @@ void PresetManagerDialogs::showModal (juce::AlertWindow& dialog, std::function<v
 void PresetManagerDialogs::runFileChooser (std::unique_ptr<juce::FileChooser>& holder, const PmChooserRequest& request,
                                            std::function<void (const juce::Array<juce::File>&)> onChosen)
 {
-    // Without zenity or kdialog the framework falls back to its own chooser.
-    holder = std::make_unique<juce::FileChooser> (request.title, request.start, request.pattern, true);
+    // Without zenity or kdialog the framework shows its own chooser. It looks
+    // for them once per process and keeps that answer: one gone since would
+    // give no dialog at all, one installed since would never be used. So the
+    // PATH is looked at for every chooser, and the framework is asked for
+    // its native one only when a program is there now.
+    holder = std::make_unique<juce::FileChooser> (request.title, request.start, request.pattern,
+                                                  orv::platform::hasDesktopFileDialog());
     holder->launchAsync (request.flags, [done = std::move (onChosen)] (const juce::FileChooser& chooser)
                          { done (chooser.getResults()); });
 }

@@ -134,6 +134,20 @@ void PresetManagerComponent::rebuildIfCollectionChanged()
         rebuildTree();
 }
 
+void PresetManagerComponent::updateCurrentMark()
+{
+    const std::pair<int, int> current { host.getCurrentBankIndex(), host.getCurrentPresetIndex() };
+    if (current == markedPreset)
+        return;
+
+    // Each row asks whether it is current when it paints: only the two rows
+    // whose answer changed are painted again, whatever the size of the tree.
+    const auto previous = std::exchange (markedPreset, current);
+    for (const auto& [bankIndex, presetIndex] : { previous, current })
+        if (auto* row = findPresetItem (bankIndex, presetIndex))
+            row->repaintItem();
+}
+
 //==============================================================================
 PresetManagerComponent::CurrentItem PresetManagerComponent::takeCurrentItem()
 {

@@ -280,7 +280,7 @@ void PresetManagerComponent::rebuildTree()
         const auto bankItems = setSubItems (*this, *rootItem, wantedBanks, changed);
         for (size_t i = 0; i < bankItems.size(); ++i)
             changed |= addChildItems (*bankItems[i], wantedBanks[i].bankIndex, wantedBanks[i].editable,
-                                      contents[i].first, contents[i].second, {});
+                                      contents[i].first, contents[i].second, {}, 0);
     }
 
     // Rows added, removed or opened: laid out now. Otherwise the rows are
@@ -293,14 +293,17 @@ void PresetManagerComponent::rebuildTree()
 
 bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bankIndex, bool editable,
                                             const PresetList& presets, const juce::StringArray& folders,
-                                            const juce::String& parentPath)
+                                            const juce::String& parentPath, int level)
 {
     // Names are relative to the parent. A folder with an empty path (from a
     // name beginning with "/") is still one level down, so the bank level is
     // told by the parent's kind rather than by the empty path; otherwise such a
     // folder would list itself again without end. Every name given here starts
     // with the parent's path and "/", so the relative part starts that many
-    // bytes in; the child names are looked at in place, not copied.
+    // bytes in; the child names are looked at in place, not copied. Below the
+    // last shown folder level a child is named by the whole rest of its path
+    // (shownFolderLength), so this goes no deeper than that, however deep the
+    // paths are.
     const bool atBank = dynamic_cast<PmFolderItem*> (&parent) == nullptr;
     const size_t consumed = atBank ? 0 : parentPath.getNumBytesAsUTF8() + 1;
     const auto relative = [consumed] (const juce::String& name)
@@ -347,23 +350,22 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
     for (const auto& preset : presets)
     {
         const auto rel = relative (preset.second);
-        const auto slash = rel.find ('/');
+        const auto slash = rel.rfind ('/');
         if (slash == std::string_view::npos)
             wanted.push_back ({ Kind::preset, bankIndex, &preset.second, preset.first, editable });
         else
-            childNamed (rel.substr (0, slash)).presets.push_back (preset);
+            childNamed (rel.substr (0, shownFolderLength (rel.substr (0, slash), level))).presets.push_back (preset);
     }
 
     for (const auto& path : folders)
     {
         const auto rel = relative (path);
-        const auto slash = rel.find ('/');
-        const auto child = rel.substr (0, slash);
+        const auto child = rel.substr (0, shownFolderLength (rel, level));
         if (child.empty())
             continue;
 
         auto& slot = childNamed (child);
-        if (slash != std::string_view::npos)
+        if (child.size() < rel.size())
             slot.folders.add (path);
     }
 
@@ -381,7 +383,7 @@ bool PresetManagerComponent::addChildItems (juce::TreeViewItem& parent, int bank
     const auto firstFolder = items.size() - children.size();
     for (size_t i = 0; i < children.size(); ++i)
         changed |= addChildItems (*items[firstFolder + i], bankIndex, editable, children[i].presets,
-                                  children[i].folders, paths[i]);
+                                  children[i].folders, paths[i], level + 1);
     return changed;
 }
 
@@ -433,7 +435,7 @@ void PresetManagerComponent::loadPreset (PmTarget preset)
     if (onChange)
         onChange();
     updatePathField();
-    tree.repaint();
+    updateCurrentMark();
 }
 
 void PresetManagerComponent::updatePathField()

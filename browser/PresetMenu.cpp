@@ -1,6 +1,8 @@
 #include "browser/PresetMenu.h"
+#include "presets/PresetPaths.h"
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace orv
 {
@@ -16,24 +18,39 @@ namespace
         }
     };
 
-    // One folder level of a bank.
+    // One folder level of a bank. Levels nest no deeper than the folders
+    // shown (shownFolderLevels), so building, filling and freeing them stays
+    // within a few calls' depth whatever the names hold.
     struct Node
     {
         std::map<juce::String, Node, ByteOrder> subFolders;
         std::vector<std::pair<juce::String, int>> presets;   // leaf name, item id
     };
 
+    // The preset goes into the sub-menu of each folder level shown: every
+    // level split at "/" (empty ones kept), the levels past the last shown one
+    // in one sub-menu named by them.
     void addPreset (Node& root, const juce::String& fullName, int itemId)
     {
-        juce::StringArray parts;
-        if (fullName.isNotEmpty())
-            parts.addTokens (fullName, "/", {});
+        const std::string_view name (fullName.toRawUTF8(), fullName.getNumBytesAsUTF8());
+        const auto lastSlash = name.rfind ('/');
+        const auto fromUTF8 = [] (std::string_view text) { return juce::String::fromUTF8 (text.data(), (int) text.size()); };
 
         Node* node = &root;
-        for (int i = 0; i < parts.size() - 1; ++i)
-            node = &node->subFolders[parts[i]];
+        if (lastSlash != std::string_view::npos)
+        {
+            auto rest = name.substr (0, lastSlash);
+            for (int level = 0;; ++level)
+            {
+                const auto length = shownFolderLength (rest, level);
+                node = &node->subFolders[fromUTF8 (rest.substr (0, length))];
+                if (length == rest.size())
+                    break;
+                rest.remove_prefix (length + 1);
+            }
+        }
 
-        node->presets.emplace_back (parts.isEmpty() ? juce::String() : parts[parts.size() - 1], itemId);
+        node->presets.emplace_back (fromUTF8 (name.substr (lastSlash == std::string_view::npos ? 0 : lastSlash + 1)), itemId);
     }
 
     void addNode (juce::PopupMenu& menu, const Node& node, int currentId)
@@ -42,11 +59,11 @@ namespace
         {
             juce::PopupMenu subMenu;
             addNode (subMenu, subFolder, currentId);
-            menu.addSubMenu (name, subMenu, true, std::unique_ptr<juce::Drawable>(), false);
+            menu.addSubMenu (shortenedForShowing (name), subMenu, true, std::unique_ptr<juce::Drawable>(), false);
         }
 
         for (const auto& [leafName, itemId] : node.presets)
-            menu.addItem (itemId, leafName, true, itemId == currentId);
+            menu.addItem (itemId, shortenedForShowing (leafName), true, itemId == currentId);
     }
 }
 

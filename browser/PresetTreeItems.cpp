@@ -84,7 +84,7 @@ void PmItem::paintText (juce::Graphics& g, const juce::String& text, juce::Font 
 {
     g.setFont (font);
     g.setColour (colour);
-    g.drawText (text, 18, 0, width - 22, height, juce::Justification::centredLeft, true);
+    g.drawText (shortenedForShowing (text), 18, 0, width - 22, height, juce::Justification::centredLeft, true);
 }
 
 //==============================================================================
@@ -144,7 +144,7 @@ void PmFolderItem::paintItem (juce::Graphics& g, int width, int height)
     g.setColour (colour);
     g.fillPath (glyph);
 
-    paintText (g, leafNameOf (name), getPresetManagerFont(), colour, width, height);
+    paintText (g, shownFolderNameOf (name), getPresetManagerFont(), colour, width, height);
 }
 
 //==============================================================================

@@ -1,20 +1,19 @@
 # Framework modules compiled from patched copies of some of their files.
 #
-#   orvi_patch_juce_modules(PATCH <file> FILES <module>/<path> ...)
+#   orvi_patch_juce_modules(PATCHES <file> ... FILES <module>/<path> ...)
 #
 # copies the named files of the framework's modules (paths below
-# JUCE_MODULES_DIR) into the build tree, applies the patch to them
-# (FrameworkPatch.cmake; file names "a/<module>/<path>"), and compiles each
-# module concerned from a copy of its unity source that includes the patched
-# copies in place of the framework's files. Every target that links the module
+# JUCE_MODULES_DIR) into the build tree, applies the patches to them in the
+# order given (FrameworkPatch.cmake; file names "a/<module>/<path>"), and
+# compiles each module concerned from a copy of its unity source that includes
+# the patched copies in place of the framework's files. Every target that links the module
 # gets the patched code. Include after find_package(JUCE).
 include(${CMAKE_CURRENT_LIST_DIR}/FrameworkPatch.cmake)
 
 function(orvi_patch_juce_modules)
-    cmake_parse_arguments(arg "" "PATCH" "FILES" ${ARGN})
-    get_filename_component(name ${arg_PATCH} NAME_WE)
-    set(stage_dir ${CMAKE_BINARY_DIR}/juce_patched_stage/${name})
-    set(copy_dir ${CMAKE_BINARY_DIR}/juce_patched/${name})
+    cmake_parse_arguments(arg "" "" "PATCHES;FILES" ${ARGN})
+    set(stage_dir ${CMAKE_BINARY_DIR}/juce_patched_stage/modules)
+    set(copy_dir ${CMAKE_BINARY_DIR}/juce_patched/modules)
 
     file(REMOVE_RECURSE ${stage_dir})
     set(modules "")
@@ -26,7 +25,9 @@ function(orvi_patch_juce_modules)
     endforeach()
     list(REMOVE_DUPLICATES modules)
 
-    orvi_apply_framework_patch(${arg_PATCH} ${stage_dir} "the framework's modules in ${JUCE_MODULES_DIR}")
+    foreach(patch ${arg_PATCHES})
+        orvi_apply_framework_patch(${patch} ${stage_dir} "the framework's modules in ${JUCE_MODULES_DIR}")
+    endforeach()
 
     # configure_file touches a copy only when its content changes, so a
     # reconfigure does not rebuild the modules.
@@ -44,7 +45,7 @@ function(orvi_patch_juce_modules)
             if(file MATCHES "^${module}/")
                 string(FIND "${text}" "#include \"${JUCE_MODULES_DIR}/${file}\"" at)
                 if(at LESS 0)
-                    message(FATAL_ERROR "${unity} does not include ${file}: ${arg_PATCH} cannot replace it")
+                    message(FATAL_ERROR "${unity} does not include ${file}: the patches cannot replace it")
                 endif()
                 string(REPLACE "#include \"${JUCE_MODULES_DIR}/${file}\"" "#include \"${copy_dir}/${file}\"" text "${text}")
             endif()
@@ -55,5 +56,5 @@ function(orvi_patch_juce_modules)
         orvi_replace_module_source(${module} ${unity} ${copy_dir}/${module}/${module}.cpp)
     endforeach()
 
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_PATCH})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_PATCHES})
 endfunction()

@@ -206,29 +206,6 @@ juce::AudioProcessorEditor* OrviProcessor::createEditor()
     return new OrviEditor (*this);
 }
 
-namespace
-{
-// The state block's XML when the plug-in accepts the block: a state of the
-// shape it writes (see StateText.h), with the root tag rootType in any letter
-// case, whose parameter values are finite numbers (NaN or infinity would
-// reach the filters and the next save).
-std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes, const juce::String& rootType)
-{
-    if (! orv::isStateTextAcceptable (data, sizeInBytes))
-        return nullptr;
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType))
-        return nullptr;
-
-    for (const auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
-            return nullptr;
-
-    return xml;
-}
-} // namespace
-
 void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
@@ -247,9 +224,10 @@ void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The tree carries what a restored block and a bank file brought into it
     // (children beyond the parameters, a name longer than a state may hold).
     // A block that the restore refuses would reset every parameter when the
-    // project is next opened: such a state is saved with the parameter
-    // values alone.
-    if (readStateBlock (destData.getData(), (int) destData.getSize(), state.getType().toString()) == nullptr)
+    // project is next opened: such a state, or one whose preset link the
+    // restore would drop, is saved with the parameter values alone.
+    if (const auto written = orv::readStateBlock (destData.getData(), (int) destData.getSize(), state.getType());
+        ! written.tree.isValid() || written.presetLinkDropped)
     {
         juce::ValueTree values (state.getType());
 
@@ -266,14 +244,14 @@ void OrviProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrviProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything else is ignored, leaving the parameters as they were.
-    const auto xml = readStateBlock (data, sizeInBytes, parameters.state.getType().toString());
-    if (xml == nullptr)
+    // A block of another shape (see StateText.h) is ignored, leaving the
+    // parameters as they were.
+    const auto state = orv::readStateBlock (data, sizeInBytes, parameters.state.getType()).tree;
+    if (! state.isValid())
         return;
 
     // While the tree is replaced, the parameter changes it makes do not mark
     // the current preset as modified.
-    const auto state = juce::ValueTree::fromXml (*xml);
     loading.exchange (true);
     parameters.replaceState (state);
     loading.exchange (false);

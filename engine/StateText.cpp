@@ -1,6 +1,8 @@
 #include "engine/StateText.h"
-#include <juce_core/juce_core.h>
+#include "presets/ApvtsPresetHost.h"
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +10,25 @@ namespace orv
 {
 namespace
 {
+// One of the root's two names: where its value lies in the text, and what
+// it says.
+struct LinkName
+{
+    explicit LinkName (const juce::Identifier& name) : attribute (name) {}
+
+    const juce::Identifier& attribute;
+    bool present = false;
+    const char* begin = nullptr;   // the value, between the quotes
+    const char* end = nullptr;
+    std::string utf8;              // decoded, up to the bound
+    bool tooLong = false;
+
+    bool usable() const
+    {
+        return ! present || (! tooLong && juce::CharPointer_UTF8::isValidString (begin, (int) (end - begin)));
+    }
+};
+
 // A strict reading of the state's XML text, one byte at a time and without
 // recursion. Everything it accepts, the framework's parser reads the same
 // way (same names, same nesting), so the checks below hold for what the
@@ -15,7 +36,8 @@ namespace
 class StateTextReader
 {
 public:
-    StateTextReader (const char* begin, const char* endOfText) : p (begin), end (endOfText) {}
+    StateTextReader (const char* begin, const char* endOfText, LinkName& bankName, LinkName& presetName)
+        : start (begin), p (begin), end (endOfText), links { &bankName, &presetName } {}
 
     bool read()
     {
@@ -37,7 +59,7 @@ public:
 
         do
         {
-            if (! take ('<'))
+            if (! withinBound() || ! take ('<'))
                 return false;
 
             if (take ('/'))
@@ -56,7 +78,7 @@ public:
 
                 const auto name = readName();
                 bool selfClosing = false;
-                if (name.empty() || ! readAttributes (selfClosing))
+                if (name.empty() || ! readAttributes (depth == 0, selfClosing))
                     return false;
 
                 if (! selfClosing)
@@ -67,7 +89,7 @@ public:
         }
         while (depth > 0);
 
-        return p == end;
+        return p == end && withinBound();
     }
 
 private:
@@ -79,6 +101,12 @@ private:
 
     // The parser's whitespace.
     static bool isWhitespace (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
+
+    // The text read so far, but for the two names' values.
+    bool withinBound() const noexcept
+    {
+        return (size_t) (p - start) - linkBytes <= maxStateTextBytes;
+    }
 
     bool startsWith (std::string_view s) const noexcept
     {
@@ -101,20 +129,31 @@ private:
 
     std::string_view readName() noexcept
     {
-        const auto* start = p;
+        const auto* nameStart = p;
         while (p != end && isNameChar (*p))
             ++p;
-        return { start, (size_t) (p - start) };
+        return { nameStart, (size_t) (p - nameStart) };
+    }
+
+    LinkName* linkNamed (std::string_view name) const
+    {
+        for (auto* link : links)
+            if (name == link->attribute.getCharPointer().getAddress())
+                return link;
+        return nullptr;
     }
 
     // After the tag's name, up to and including its "/>" or ">".
-    bool readAttributes (bool& selfClosing)
+    bool readAttributes (bool isRoot, bool& selfClosing)
     {
         std::vector<std::string_view> names;
 
         for (;;)
         {
             skipWhitespace();
+
+            if (! withinBound())
+                return false;
 
             if (startsWith ("/>") || startsWith (">"))
             {
@@ -128,21 +167,29 @@ private:
             if (name.empty() || ! take ('='))
                 return false;
             skipWhitespace();
-            if (! readQuotedValue())
+
+            auto* link = isRoot ? linkNamed (name) : nullptr;
+            if (! readQuotedValue (link))
                 return false;
-            names.push_back (name);
+
+            // ValueTree::fromXml reads "base64:name" as name.
+            const std::string_view prefix ("base64:");
+            names.push_back (name.substr (name.compare (0, prefix.size(), prefix) == 0 ? prefix.size() : 0));
         }
 
         std::sort (names.begin(), names.end());
         return std::adjacent_find (names.begin(), names.end()) == names.end();
     }
 
-    bool readQuotedValue()
+    // Decodes the value into `link` when given one.
+    bool readQuotedValue (LinkName* link)
     {
         if (p == end || (*p != '"' && *p != '\''))
             return false;
 
         const char quote = *p++;
+        const auto* valueStart = p;
+        const auto* run = p;
 
         while (p != end && *p != quote)
         {
@@ -150,28 +197,70 @@ private:
                 return false;
 
             if (*p != '&')
+            {
                 ++p;
-            else if (! readReference())
+                continue;
+            }
+
+            if (link != nullptr)
+                append (*link, run, p);
+
+            const auto character = readReference();
+            if (character == 0)
                 return false;
+
+            if (link != nullptr)
+            {
+                char bytes[4];
+                juce::CharPointer_UTF8 written (bytes);
+                written.write (character);
+                append (*link, bytes, written.getAddress());
+            }
+
+            run = p;
+        }
+
+        if (link != nullptr)
+        {
+            append (*link, run, p);
+            link->present = true;
+            link->begin = valueStart;
+            link->end = p;
+            linkBytes += (size_t) (p - valueStart);
         }
 
         return take (quote);
     }
 
-    // At a '&': one of the predefined entities, or a character given by
-    // its number. Nothing else can expand without a DTD; the parser would
-    // keep other names as text, which the plug-in never writes.
-    bool readReference()
+    static void append (LinkName& link, const char* from, const char* to)
     {
-        for (std::string_view entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        const auto n = (size_t) (to - from);
+
+        if (link.tooLong || link.utf8.size() + n > maxPresetLinkNameBytes)
+            link.tooLong = true;
+        else
+            link.utf8.append (from, n);
+    }
+
+    // At a '&': one of the predefined entities, or a character given by its
+    // number; the character it stands for, 0 when it is neither. Nothing
+    // else can expand without a DTD; the parser would keep other names as
+    // text, which the plug-in never writes.
+    juce::juce_wchar readReference()
+    {
+        constexpr std::pair<std::string_view, char> entities[] = {
+            { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' }
+        };
+
+        for (const auto& [entity, character] : entities)
             if (startsWith (entity))
             {
                 p += entity.size();
-                return true;
+                return character;
             }
 
         if (! startsWith ("&#"))
-            return false;
+            return 0;
         p += 2;
 
         const bool hex = take ('x');
@@ -184,44 +273,101 @@ private:
             const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
                                   : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
             if (digit < 0 || digits == maxDigits)
-                return false;
+                return 0;
             code = code * (hex ? 16u : 10u) + (juce::uint32) digit;
         }
 
         // A character that a string can hold: no zero, no surrogate, none
         // beyond Unicode.
         const bool isCharacter = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-        return digits > 0 && isCharacter && take (';');
+        return digits > 0 && isCharacter && take (';') ? (juce::juce_wchar) code : 0;
     }
 
+    const char* const start;
     const char* p;
     const char* const end;
+    LinkName* const links[2];
+    size_t linkBytes = 0;
 };
+
+// The text for the framework's parser: the names' values left empty. Empty
+// when what is left is not UTF-8, over which the parser's character walk
+// would step past the end.
+juce::String textWithoutLinkNames (const char* text, const char* end, const LinkName& bankName, const LinkName& presetName)
+{
+    std::vector<const LinkName*> inOrder;
+    for (const auto* link : { &bankName, &presetName })
+        if (link->present)
+            inOrder.push_back (link);
+    std::sort (inOrder.begin(), inOrder.end(), [] (auto* a, auto* b) { return a->begin < b->begin; });
+
+    std::string kept;
+    const auto* from = text;
+
+    for (const auto* link : inOrder)
+    {
+        kept.append (from, link->begin);
+        from = link->end;
+    }
+
+    kept.append (from, end);
+
+    if (! juce::CharPointer_UTF8::isValidString (kept.data(), (int) kept.size()))
+        return {};
+
+    return juce::String::fromUTF8 (kept.data(), (int) kept.size());
+}
 } // namespace
 
-bool isStateTextAcceptable (const void* data, int sizeInBytes)
+StateBlock readStateBlock (const void* data, int sizeInBytes, const juce::Identifier& rootType)
 {
     constexpr int headerSize = 8;
     const auto* bytes = static_cast<const char*> (data);
-    const auto length = sizeInBytes > headerSize ? (int) juce::ByteOrder::littleEndianInt (bytes + 4) : 0;
 
+    if (sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)   // "VC2!"
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0)
-        return true;   // the framework refuses it unread
+        return {};
 
-    // Looking for the zero byte beyond the bound would only cost time.
     const auto* text = bytes + headerSize;
-    const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, length);
-    const auto* searchEnd = text + juce::jmin (available, maxStateTextBytes + 1);
-    const auto* end = std::find (text, searchEnd, '\0');
+    const auto* end = std::find (text, text + juce::jmin (sizeInBytes - headerSize, length), '\0');
 
-    if ((size_t) (end - text) > maxStateTextBytes)
-        return false;
+    LinkName bankName { ApvtsPresetHost::presetBankProperty };
+    LinkName presetName { ApvtsPresetHost::presetNameProperty };
 
-    // The parser's character walk steps over the end of text that is not
-    // UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) (end - text)))
-        return false;
+    if (! StateTextReader (text, end, bankName, presetName).read())
+        return {};
 
-    return StateTextReader (text, end).read();
+    const auto kept = textWithoutLinkNames (text, end, bankName, presetName);
+    const auto xml = juce::parseXML (kept);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType.toString()))
+        return {};
+
+    // NaN or infinity would reach the filters and the next save.
+    for (const auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            return {};
+
+    StateBlock block { juce::ValueTree::fromXml (*xml) };
+
+    if (! bankName.usable() || ! presetName.usable())
+    {
+        block.presetLinkDropped = true;
+
+        for (const auto* property : { &ApvtsPresetHost::presetBankProperty, &ApvtsPresetHost::presetNameProperty,
+                                      &ApvtsPresetHost::presetDirtyProperty })
+            block.tree.removeProperty (*property, nullptr);
+    }
+    else
+    {
+        for (const auto* link : { &bankName, &presetName })
+            if (link->present)
+                block.tree.setProperty (link->attribute, juce::String::fromUTF8 (link->utf8.data(), (int) link->utf8.size()), nullptr);
+    }
+
+    return block;
 }
 }

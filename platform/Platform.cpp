@@ -48,6 +48,22 @@ juce::File getDocumentsFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
+bool hasDesktopFileDialog()
+{
+    const auto path = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {});
+
+    // Folders named relative to the working directory (which a host sets as
+    // it likes) are not looked in.
+    for (const auto& folder : path)
+        if (juce::File::isAbsolutePath (folder))
+            for (const auto* program : { "zenity", "kdialog" })
+                if (const auto file = juce::File (folder).getChildFile (program);
+                    file.existsAsFile() && ::access (file.getFullPathName().toRawUTF8(), X_OK) == 0)
+                    return true;
+
+    return false;
+}
+
 juce::String asFolderRelative (const juce::String& fileName)
 {
     return "./" + fileName;

@@ -18,6 +18,10 @@ namespace orv::platform
     // Where import and export dialogs start.
     juce::File getDocumentsFolder();
 
+    // Whether a desktop file dialog program (zenity or kdialog) can be run
+    // from the PATH now: the framework's native file chooser runs one.
+    bool hasDesktopFileDialog();
+
     // Moves a file or folder to the desktop's trash; deletes it when there is
     // no trash to move it to. True when it is gone from its place.
     bool moveToTrash (const juce::File& file);

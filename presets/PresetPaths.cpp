@@ -1,4 +1,5 @@
 #include "presets/PresetPaths.h"
+#include <algorithm>
 #include <cstring>
 
 juce::String parentPathOf (const juce::String& path)
@@ -29,6 +30,37 @@ bool isInsideFolder (const juce::String& name, const juce::String& folder)
     const auto* folderBytes = folder.toRawUTF8();
     const auto folderLength = std::strlen (folderBytes);
     return std::strncmp (nameBytes, folderBytes, folderLength) == 0 && nameBytes[folderLength] == '/';
+}
+
+size_t shownFolderLength (std::string_view rest, int level)
+{
+    return level < shownFolderLevels - 1 ? std::min (rest.find ('/'), rest.size()) : rest.size();
+}
+
+juce::String shownFolderNameOf (const juce::String& path)
+{
+    // The row of a folder at level k has k "/" above it in its path; past the
+    // last shown level its row shows everything after that level's "/".
+    auto at = path.getCharPointer();
+    auto shownFrom = at;
+    for (int slashes = 0; slashes < shownFolderLevels - 1 && ! at.isEmpty();)
+    {
+        if (at.getAndAdvance() == '/')
+        {
+            ++slashes;
+            shownFrom = at;
+        }
+    }
+    return juce::String (shownFrom);
+}
+
+juce::String shortenedForShowing (const juce::String& text, int maxCharacters)
+{
+    auto end = text.getCharPointer();
+    for (int i = 0; i < maxCharacters; ++i)
+        if (end.getAndAdvance() == 0)
+            return text;
+    return end.isEmpty() ? text : juce::String (text.getCharPointer(), end) + juce::String::fromUTF8 ("\xe2\x80\xa6");
 }
 
 juce::String movedToFolder (const juce::String& name, const juce::String& from, const juce::String& to)

@@ -107,6 +107,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     loaded = false;
     file = fileToOpen;
     entries.clearQuick();
+    entryIndexByName.clear();
     stamp = {};
 
     const auto path = file.getFullPathName();
@@ -198,11 +199,13 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
             if (available - juce::jmin (available, base) >= ResourceEntry::size && entry.dataOffset < tableEnd)
             {
                 entries.clear();
+                entryIndexByName.clear();
                 error = "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n" + path;
                 return false;
             }
 
             entries.add (entry);
+            entryIndexByName.emplace (std::string (entry.name, entry.getNameLength()), entries.size() - 1);
         }
     }
 
@@ -222,11 +225,8 @@ bool ResourceFile::isCurrent() const
 
 const ResourceEntry* ResourceFile::findEntry (const char* name, size_t length) const
 {
-    for (const auto& entry : entries)
-        if (entry.hasName (name, length))
-            return &entry;
-
-    return nullptr;
+    const auto found = entryIndexByName.find (std::string (name, length));
+    return found != entryIndexByName.end() ? &entries.getReference (found->second) : nullptr;
 }
 
 const ResourceEntry* ResourceFile::findEntry (const juce::String& entryName) const

@@ -2,6 +2,8 @@
 #include "platform/FileReplacement.h"
 #include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
+#include <string>
+#include <unordered_map>
 
 namespace juce { class Image; }
 
@@ -111,6 +113,9 @@ private:
     bool loaded = false;
     juce::File file;
     juce::Array<ResourceEntry> entries;
+    // Each name's first entry: a bank looks up every one of its presets' entries when it
+    // is saved, which must not cost a walk over the whole table each.
+    std::unordered_map<std::string, int> entryIndexByName;
     orv::platform::FileStamp stamp;   // the file as the table was read
 };
 

@@ -35,6 +35,9 @@ using orv::e2e::PresetManagerSession;
 namespace
 {
 constexpr int trialsPerCase = 25;
+// The big bank's file takes seconds to write again (F5's case rewrites it
+// before each trial): fewer trials.
+constexpr int bigBankTrialsPerCase = 9;
 constexpr double keyDownMs = 15.0, buttonDownMs = 40.0;
 
 double loadAverage()
@@ -77,7 +80,7 @@ std::vector<ScreenSampler::Step> keystroke (const juce::String& key)
 // the preset manager showing.
 struct Screen
 {
-    Screen (int banks, int presets) : library (banks, presets)
+    Screen (int banks, int presets, bool flat) : library (banks, presets, flat)
     {
         if (! session.isReady())
             error = session.getError();
@@ -115,33 +118,43 @@ struct Screen
         settle (treeArea);
     }
 
+    // A trial may wait long for its first change: a big bank's file is
+    // written before its tree changes.
     ScreenSampler::Trial measure (juce::Rectangle<int> area, const std::vector<ScreenSampler::Step>& steps,
                                   size_t eventStep = 0, double settleMs = 300.0)
     {
         sampler().watch (area);
-        return whileHostRuns ([&] { return sampler().measure (steps, eventStep, settleMs); });
+        return whileHostRuns ([&] { return sampler().measure (steps, eventStep, settleMs, 30000.0); });
     }
+
+    // A point of the manager's content, on the screen.
+    juce::Point<int> inManager (juce::Point<int> local) { return session.inManager (local); }
 
     onscreen::ScreenLibrary library;
     PresetManagerSession session;
     juce::Rectangle<int> searchArea, treeArea;
     juce::String error;
     bool bankChanged = false, presetRenamed = false;
+    int saved = 0;   // presets saved so far, each under a new name
 };
+
+// Where the path field is in the manager's 560 x 600 content.
+constexpr juce::Point<int> pathEditorCentre { 265, 534 };
 
 std::unique_ptr<Screen> current;
 
-Screen* screenFor (benchmark::State& state, int banks, int presets)
+Screen* screenFor (benchmark::State& state, int banks, int presets, bool flat)
 {
     if (! sampler().isOpen())
     {
         state.SkipWithError (sampler().getError().toRawUTF8());
         return nullptr;
     }
-    if (current == nullptr || current->library.banks != banks || current->library.presets != presets)
+    if (current == nullptr || current->library.banks != banks || current->library.presets != presets
+        || current->library.flat != flat)
     {
         current.reset();
-        current = std::make_unique<Screen> (banks, presets);
+        current = std::make_unique<Screen> (banks, presets, flat);
     }
     if (current->error.isNotEmpty())
     {
@@ -151,15 +164,40 @@ Screen* screenFor (benchmark::State& state, int banks, int presets)
     return current.get();
 }
 
-enum class Action { typeFirstLetter, typeNextLetter, escape, refresh, rename, firstOpen };
+enum class Action { typeFirstLetter, typeNextLetter, escape, refresh, rename, firstOpen, save, deletePreset, drop };
 
 // Rows of the unfiltered tree at its top: the factory bank takes rows 0 to
-// 16, then "User Bank 0" (row 17), its "Folder 0" and that folder's presets.
-constexpr int firstUserBankRow = 17, firstUserPresetRow = 19;
+// 16 (its first preset on row 1), then "User Bank 0" (row 17), its "Folder 0"
+// and that folder's presets, or its presets at once in a library without
+// folders.
+constexpr int firstFactoryPresetRow = 1, firstUserBankRow = 17;
+
+int firstUserPresetRow (const Screen& screen)
+{
+    return screen.library.flat ? firstUserBankRow + 1 : firstUserBankRow + 2;
+}
+
+// A gesture of the left button from one point to another, the pointer moved
+// in steps as a hand moves it; the release is its last step.
+std::vector<ScreenSampler::Step> dragGesture (juce::Point<int> from, juce::Point<int> to)
+{
+    std::vector<ScreenSampler::Step> steps;
+    steps.push_back ({ 0.0, [from] (ScreenSampler& s) { s.moveTo (from); } });
+    steps.push_back ({ 20.0, [] (ScreenSampler& s) { s.button (1, true); } });
+    constexpr int moves = 12;
+    for (int i = 1; i <= moves; ++i)
+    {
+        const auto at = from + (to - from) * i / moves;
+        steps.push_back ({ 40.0 + 25.0 * i, [at] (ScreenSampler& s) { s.moveTo (at); } });
+    }
+    steps.push_back ({ 40.0 + 25.0 * moves + 150.0, [] (ScreenSampler& s) { s.button (1, false); } });
+    return steps;
+}
 
 ScreenSampler::Trial run (Screen& screen, Action action)
 {
     auto& hands = *screen.session.hands;
+    const auto presetRow = firstUserPresetRow (screen);
     switch (action)
     {
         case Action::typeFirstLetter:
@@ -186,7 +224,7 @@ ScreenSampler::Trial run (Screen& screen, Action action)
         case Action::rename:
         {
             screen.treeAtTop();
-            hands.click (screen.session.treeRow (firstUserPresetRow));
+            hands.click (screen.session.treeRow (presetRow));
             hands.pressKey ("F2");
             screen.presetRenamed = ! screen.presetRenamed;
             hands.typeText (screen.presetRenamed ? "Preset 0 r" : "Preset 0");
@@ -207,6 +245,42 @@ ScreenSampler::Trial run (Screen& screen, Action action)
                                          1);
             session.waitForPresetManager();
             return trial;
+        }
+
+        case Action::save:
+        {
+            // A new preset, saved into the selected user bank: it is added
+            // at the bank's end, selected and scrolled to.
+            screen.treeAtTop();
+            hands.click (screen.session.treeRow (firstUserBankRow));
+            hands.click (screen.inManager (pathEditorCentre));
+            hands.pressKey ("a", { "Control_L" });
+            hands.typeText ("Saved " + juce::String (++screen.saved));
+            screen.settle (screen.treeArea);
+            return screen.measure (screen.treeArea, keystroke ("Return"));
+        }
+
+        case Action::deletePreset:
+        {
+            // The first user preset, deleted with the Delete key; the time
+            // runs from the confirming Return in the box.
+            screen.treeAtTop();
+            hands.click (screen.session.treeRow (presetRow));
+            hands.pressKey ("Delete");
+            hands.waitUntil ([&] { const auto box = hands.findWindow ("Delete Preset"); return box != 0 && hands.isShowing (box); });
+            screen.settle (screen.treeArea);
+            return screen.measure (screen.treeArea, keystroke ("Return"));
+        }
+
+        case Action::drop:
+        {
+            // The first factory preset dropped on the first user bank's row:
+            // copied to the bank's end, selected and scrolled to. The time
+            // runs from the button's release.
+            screen.treeAtTop();
+            const auto steps = dragGesture (screen.session.treeRow (firstFactoryPresetRow),
+                                            screen.session.treeRow (firstUserBankRow));
+            return screen.measure (screen.treeArea, steps, steps.size() - 1);
         }
     }
     return {};
@@ -242,9 +316,9 @@ const char* describe (const ScreenSampler::Trial& trial)
 // One trial per repetition: event to final picture. "stalled" (its mean over
 // the repetitions) is the share of trials during which the machine held the
 // message thread or the X server up (StallWatch).
-void latency (benchmark::State& state, Action action, int banks, int presets)
+void latency (benchmark::State& state, Action action, int banks, int presets, bool flat)
 {
-    auto* screen = screenFor (state, banks, presets);
+    auto* screen = screenFor (state, banks, presets, flat);
     if (screen == nullptr)
         return;
 
@@ -270,7 +344,7 @@ void latency (benchmark::State& state, Action action, int banks, int presets)
 // and the final one.
 void halfLaidOutFrames (benchmark::State& state, int banks, int presets, int rebuilds)
 {
-    auto* screen = screenFor (state, banks, presets);
+    auto* screen = screenFor (state, banks, presets, false);
     if (screen == nullptr)
         return;
 
@@ -336,7 +410,7 @@ void traceLateKeys (const std::vector<ScreenSampler::Keystroke>& keys, const std
 // are counted apart.
 void lateKeys (benchmark::State& state, int banks, int presets, int numKeys)
 {
-    auto* screen = screenFor (state, banks, presets);
+    auto* screen = screenFor (state, banks, presets, false);
     if (screen == nullptr)
         return;
 
@@ -419,16 +493,25 @@ void registerBenchmarks()
         { "RefreshOneBankChanged", Action::refresh },     // F5
         { "RenameReturn", Action::rename },               // Return in the rename editor
         { "FirstOpen", Action::firstOpen },               // click on "P" of a new editor
+        { "Save", Action::save },                         // Return in the path field: a new preset
+        { "DeletePreset", Action::deletePreset },         // Return in the box confirming Delete
+        { "Drop", Action::drop },                         // a factory preset dropped on a user bank
     };
 
-    // Grouped by library, so that each is written and loaded once.
-    for (const auto [banks, presets] : { std::pair (100, 100), std::pair (10, 10) })
+    // Grouped by library, so that each is written and loaded once. The last
+    // is one big bank without folders, of ORVI_SCREEN_BIG_BANK presets
+    // (100000 unless set).
+    const auto bigBank = juce::SystemStats::getEnvironmentVariable ("ORVI_SCREEN_BIG_BANK", "100000").getIntValue();
+    struct Library { int banks, presets; bool flat; };
+    for (const auto [banks, presets, flat] : { Library { 100, 100, false }, Library { 10, 10, false }, Library { 1, bigBank, true } })
     {
         const auto size = "/" + std::to_string (banks) + "x" + std::to_string (presets);
         for (const auto& [name, action] : cases)
-            benchmark::RegisterBenchmark (("OnScreen/" + std::string (name) + size).c_str(), latency, action, banks, presets)
-                ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (trialsPerCase)
+            benchmark::RegisterBenchmark (("OnScreen/" + std::string (name) + size).c_str(), latency, action, banks, presets, flat)
+                ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (flat ? bigBankTrialsPerCase : trialsPerCase)
                 ->ReportAggregatesOnly (true)->ComputeStatistics ("p90", percentile90);
+        if (flat)
+            continue;
         benchmark::RegisterBenchmark (("OnScreen/LateKeys" + size).c_str(), lateKeys, banks, presets, 1000)
             ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
         benchmark::RegisterBenchmark (("OnScreen/HalfLaidOutFrames" + size).c_str(), halfLaidOutFrames, banks, presets, 100)

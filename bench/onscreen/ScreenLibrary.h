@@ -1,8 +1,9 @@
 #pragma once
 // A user's preset library on disk, written before the plug-in starts: `banks`
 // user banks "User Bank <b>" of `presets` presets "Preset <n>" (numbered
-// through all banks) in folders of ten, in a temporary XDG_DATA_HOME that the
-// plug-in's instances read for as long as the library lives.
+// through all banks), in folders of ten or (`flat`) without folders, in a
+// temporary XDG_DATA_HOME that the plug-in's instances read for as long as
+// the library lives.
 #include "support/BankFiles.h"
 #include "support/ScopedEnvironment.h"
 
@@ -11,8 +12,8 @@ namespace onscreen
 class ScreenLibrary
 {
 public:
-    ScreenLibrary (int numBanks, int presetsPerBank)
-        : banks (numBanks), presets (presetsPerBank)
+    ScreenLibrary (int numBanks, int presetsPerBank, bool withoutFolders)
+        : banks (numBanks), presets (presetsPerBank), flat (withoutFolders)
     {
         for (int b = 0; b < banks; ++b)
             writeBank (b, displayNameOf (b));
@@ -30,18 +31,20 @@ public:
     void writeBank (int b, const juce::String& displayName) const
     {
         juce::StringArray names, entries, folders;
-        const auto numFolders = juce::jmax (1, presets / 10);
+        const auto numFolders = flat ? 0 : juce::jmax (1, presets / 10);
         for (int f = 0; f < numFolders; ++f)
             folders.add ("Folder " + juce::String (f));
         for (int p = 0; p < presets; ++p)
         {
-            names.add (folders[p * numFolders / presets] + "/Preset " + juce::String (b * presets + p));
+            const auto leaf = "Preset " + juce::String (b * presets + p);
+            names.add (flat ? leaf : folders[p * numFolders / presets] + "/" + leaf);
             entries.add (bankfiles::preset (names[p], juce::String (p % 12)));
         }
         bankfiles::write (bankFile (b), bankfiles::meta (displayName, names, folders), entries);
     }
 
     const int banks, presets;
+    const bool flat;
 
 private:
     TempFolder dataHomeFolder;

@@ -195,7 +195,9 @@ ScreenSampler::Trial ScreenSampler::measure (const std::vector<Step>& steps, siz
 
         if (next == steps.size())
         {
-            if (lastChange >= 0.0 && seen - lastChange >= settleMs)
+            // Settled only once the picture changed after the event: a drop
+            // may keep the picture of its drag while it writes a bank.
+            if (lastChange >= eventAt && seen - lastChange >= settleMs)
             {
                 trial.settled = true;
                 break;

@@ -55,9 +55,9 @@ public:
         int intermediatePictures() const;
     };
 
-    // Sends the steps and samples until the picture has stayed the same for
-    // settleMs (or timeoutMs passed), timing from the sending of
-    // steps[eventStep] (e.g. a click's release).
+    // Sends the steps and samples until the picture, changed after
+    // steps[eventStep] (e.g. a click's release), has stayed the same for
+    // settleMs (or timeoutMs passed), timing from the sending of that step.
     Trial measure (const std::vector<Step>& steps, size_t eventStep = 0, double settleMs = 300.0, double timeoutMs = 4000.0);
 
     // Samples until the picture has not changed for stillMs; its hash, or 0

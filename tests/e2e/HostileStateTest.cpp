@@ -34,13 +34,91 @@ namespace
     }
 
     // The client's private data written by hand, as ValueTree::writeToStream
-    // lays a tree out, with counts and nesting no real tree has.
+    // lays a tree out, with counts or bytes no real tree has.
     juce::MemoryBlock privateData (const std::function<void (juce::MemoryOutputStream&)>& write)
     {
         juce::MemoryOutputStream out;
         write (out);
         return out.getMemoryBlock();
     }
+
+    int compressedIntSize (int value)
+    {
+        int size = 1;
+        for (auto n = (juce::uint32) value; n > 0; n >>= 8)
+            ++size;
+        return size;
+    }
+
+    // The client's private data as ValueTree::writeToStream lays it out: the
+    // host bypass on, `arrayLevels` arrays nested in a second property (the
+    // innermost empty), and a chain of `childLevels` trees below the root.
+    // Written here because the framework's writer recurses per level.
+    juce::MemoryBlock nestedPrivateData (int childLevels, int arrayLevels)
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("JUCEPrivateData");
+        out.writeCompressedInt (arrayLevels > 0 ? 2 : 1);
+        out.writeString ("Bypass");
+        out.writeCompressedInt (1);
+        out.writeByte (2);   // the framework's marker of true
+
+        if (arrayLevels > 0)
+        {
+            out.writeString ("Nested");
+            // An array's size counts its marker, its element count and its
+            // element (itself a size and an array), from the innermost out.
+            std::vector<int> sizes { 2 };
+            while ((int) sizes.size() < arrayLevels)
+                sizes.push_back (3 + compressedIntSize (sizes.back()) + sizes.back());
+
+            for (int level = arrayLevels; --level >= 0;)
+            {
+                out.writeCompressedInt (sizes[(size_t) level]);
+                out.writeByte (7);   // the framework's array marker
+                out.writeCompressedInt (level > 0 ? 1 : 0);
+            }
+        }
+
+        out.writeCompressedInt (childLevels > 0 ? 1 : 0);
+        for (int level = 1; level <= childLevels; ++level)
+        {
+            out.writeString ("Level");
+            out.writeCompressedInt (0);
+            out.writeCompressedInt (level < childLevels ? 1 : 0);
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    // The same tree written by the framework.
+    juce::MemoryBlock nestedPrivateDataWrittenByTheFramework (int childLevels, int arrayLevels)
+    {
+        juce::ValueTree root ("JUCEPrivateData");
+        root.setProperty ("Bypass", true, nullptr);
+
+        if (arrayLevels > 0)
+        {
+            juce::var nested { juce::Array<juce::var>() };
+            for (int level = 1; level < arrayLevels; ++level)
+                nested = juce::Array<juce::var> { nested };
+            root.setProperty ("Nested", nested, nullptr);
+        }
+
+        for (auto parent = root; childLevels-- > 0;)
+        {
+            const juce::ValueTree child ("Level");
+            parent.appendChild (child, nullptr);
+            parent = child;
+        }
+
+        juce::MemoryOutputStream out;
+        root.writeToStream (out);
+        return out.getMemoryBlock();
+    }
+
+    // The client reads its private data nested this deep, and no deeper.
+    constexpr int privateDataDepthBound = 8;
 
     struct Case
     {
@@ -82,9 +160,10 @@ namespace
         // The framework read the first "value", the tree kept the last.
         plain ("attribute twice", declaration + "<OrviState><PARAM id=\"hs_gain\" value=\"0\" value=\"nan\"/>" + lsGainSix + "</OrviState>");
 
-        // Far more than the plug-in writes.
-        plain ("preset name beyond what a state holds", declaration + "<OrviState presetBank=\"Bank\" presetName=\""
-                                                            + juce::String::repeatedString ("n", 70000) + "\">" + lsGainSix + "</OrviState>");
+        // Far more than the plug-in writes (the preset's names aside, which
+        // are as long as a user made them).
+        plain ("text beyond what a state holds", declaration + "<OrviState presetBank=\"Bank\" note=\""
+                                                     + juce::String::repeatedString ("n", 70000) + "\">" + lsGainSix + "</OrviState>");
         juce::String children;
         for (int i = 0; i < 3000; ++i)
             children << "<PARAM id=\"p" << i << "\" value=\"1\"/>";
@@ -106,15 +185,8 @@ namespace
         const std::pair<const char*, juce::MemoryBlock> trees[] = {
             { "two billion properties", privateData ([] (auto& out) { out.writeString ("JUCEPrivateData"); out.writeCompressedInt (most); }) },
             { "two billion children", privateData ([] (auto& out) { out.writeString ("JUCEPrivateData"); out.writeCompressedInt (0); out.writeCompressedInt (most); }) },
-            { "children nested 100,000 deep", privateData ([] (auto& out)
-                {
-                    for (int i = 0; i < 100000; ++i)
-                    {
-                        out.writeString ("JUCEPrivateData");
-                        out.writeCompressedInt (0);
-                        out.writeCompressedInt (1);
-                    }
-                }) },
+            { "children nested 100,000 deep", nestedPrivateData (100000, 0) },
+            { "children nested one level beyond the bound", nestedPrivateData (privateDataDepthBound + 1, 0) },
             { "an array of two billion values", privateData ([] (auto& out)
                 {
                     out.writeString ("JUCEPrivateData");
@@ -124,17 +196,12 @@ namespace
                     out.writeByte (7);   // the framework's array marker
                     out.writeCompressedInt (most);
                 }) },
-            { "arrays nested 100,000 deep", privateData ([] (auto& out)
+            { "arrays nested 100,000 deep", nestedPrivateData (0, 100000) },
+            { "arrays nested one level beyond the bound", nestedPrivateData (0, privateDataDepthBound + 1) },
+            { "bytes left over after its tree", privateData ([] (auto& out)
                 {
-                    out.writeString ("JUCEPrivateData");
-                    out.writeCompressedInt (1);
-                    out.writeString ("Bypass");
-                    for (int i = 0; i < 100000; ++i)
-                    {
-                        out.writeCompressedInt (1);
-                        out.writeByte (7);
-                        out.writeCompressedInt (1);
-                    }
+                    out << e2e::privateDataWithBypass (true);
+                    out.writeByte (0);
                 }) },
             { "a binary value of two gigabytes", privateData ([] (auto& out)
                 {
@@ -209,6 +276,17 @@ namespace
         EXPECT_TRUE (host::restoreStateFile (*again, saved, error)) << error;
         return e2e::valuesOf (*again);
     }
+
+    // The values of an instance that took validComponentState().
+    std::vector<float> acceptedValues()
+    {
+        auto expected = e2e::loadOrvi();
+        if (expected == nullptr)
+            return {};
+        e2e::parameter (*expected, "ls_gain").setValueNotifyingHost (e2e::parameter (*expected, "ls_gain").getValueForText ("6"));
+        e2e::parameter (*expected, "byps").setValueNotifyingHost (1.0f);
+        return e2e::valuesOf (*expected);
+    }
 }
 
 TEST (EngineHostileState, AcceptedStateComesBackThroughTheSameSteps)
@@ -216,12 +294,26 @@ TEST (EngineHostileState, AcceptedStateComesBackThroughTheSameSteps)
     const TempFolder folder;
     const auto values = loadProcessSaveAndRestore (validComponentState(), folder);
     ASSERT_FALSE (values.empty());
+    EXPECT_TRUE (sameValues (values, acceptedValues())) << text (values) << " instead of " << text (acceptedValues());
+}
 
-    auto expected = e2e::loadOrvi();
-    ASSERT_NE (expected, nullptr);
-    e2e::parameter (*expected, "ls_gain").setValueNotifyingHost (e2e::parameter (*expected, "ls_gain").getValueForText ("6"));
-    e2e::parameter (*expected, "byps").setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (sameValues (values, e2e::valuesOf (*expected))) << text (values) << " instead of " << text (e2e::valuesOf (*expected));
+// Private data nested as deep as the client reads is read, the host bypass
+// with it.
+TEST (EngineHostileState, PrivateDataNestedToTheBoundIsRead)
+{
+    const TempFolder folder;
+    const auto block = stateBlockFromText (declaration + "<OrviState>" + lsGainSix + "</OrviState>");
+    const std::pair<int, int> cases[] = { { privateDataDepthBound, 0 }, { 0, privateDataDepthBound },
+                                          { privateDataDepthBound, privateDataDepthBound } };
+
+    for (const auto& [childLevels, arrayLevels] : cases)
+    {
+        SCOPED_TRACE (juce::String (childLevels) + " levels of children, " + juce::String (arrayLevels) + " of arrays");
+        const auto tree = nestedPrivateData (childLevels, arrayLevels);
+        ASSERT_EQ (tree, nestedPrivateDataWrittenByTheFramework (childLevels, arrayLevels));
+        const auto values = loadProcessSaveAndRestore (join (block, e2e::privateDataTail (tree)), folder);
+        EXPECT_TRUE (sameValues (values, acceptedValues())) << text (values) << " instead of " << text (acceptedValues());
+    }
 }
 
 TEST (EngineHostileState, RefusedWithoutCrashOrHangAndTheSavedStateRestores)

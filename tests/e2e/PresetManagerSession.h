@@ -19,6 +19,8 @@ public:
     // three 24-pixel buttons follow, 4 pixels apart), and the manager's search
     // box and tree rows in its window (a 6-pixel margin, rows 20 high).
     static constexpr juce::Point<int> presetSelectorText { 656 + 98, 12 + 12 };
+    static constexpr juce::Point<int> previousPresetButton { 656 + 196 + 4 + 12, 12 + 12 };
+    static constexpr juce::Point<int> nextPresetButton { 656 + 196 + 24 + 2 * 4 + 12, 12 + 12 };
     static constexpr juce::Point<int> presetManagerButton { 656 + 196 + 2 * 24 + 12 + 12, 12 + 12 };
     static constexpr juce::Point<int> searchBoxCentre { 280, 18 };
     static constexpr int treeTop = 35, rowHeight = 20;

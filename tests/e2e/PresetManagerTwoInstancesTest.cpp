@@ -106,9 +106,6 @@ struct PresetManagerTwoInstances : ::testing::Test
     ScopedHome scopedHome { home() };
     std::unique_ptr<PresetManagerSession> first, second;
 
-    // Each test lays out its own banks; tests run in one process share the folder.
-    void SetUp() override { bankfiles::userBankFolder().deleteRecursively(); }
-
     // Starts both instances over the banks the test laid out, opens both
     // managers side by side and closes the factory bank in each, so that the
     // user banks start at row 1.

@@ -8,6 +8,29 @@ using orv::e2e::PresetManagerSession;
 namespace
 {
 [[maybe_unused]] const bool xvfb = startXvfbBeforeSuite ("PresetManagerWindow");
+
+// The tree rows, as the X server shows them, that carry the current preset's
+// mark: a pixel in the manager's accent colour (its dot and its name).
+juce::String markedRows (PresetManagerSession& session)
+{
+    const auto tree = juce::Rectangle<int> (548, 482).withPosition (session.inManager ({ 6, PresetManagerSession::treeTop }));
+    const auto picture = orv::host::grabScreenArea (tree);
+    if (! picture.isValid())
+        return "<no picture>";
+
+    const auto accent = juce::Colour (0xffe8a040);
+    juce::StringArray rows;
+    for (int row = 0; (row + 1) * PresetManagerSession::rowHeight <= picture.getHeight(); ++row)
+    {
+        bool marked = false;
+        for (int y = row * PresetManagerSession::rowHeight; y < (row + 1) * PresetManagerSession::rowHeight && ! marked; ++y)
+            for (int x = 0; x < picture.getWidth() && ! marked; ++x)
+                marked = picture.getPixelAt (x, y).withAlpha (1.0f) == accent;
+        if (marked)
+            rows.add (juce::String (row));
+    }
+    return rows.joinIntoString (",");
+}
 }
 
 TEST (PresetManagerWindow, OpensFiltersLoadsAndKeepsItsSearchWhenReopened)
@@ -93,4 +116,48 @@ TEST (PresetManagerWindow, TwoInstancesWindowsOpenWhereBothCanBeSeen)
     EXPECT_TRUE (screen.contains (b)) << b.toString();
     EXPECT_GE (std::abs (b.getX() - a.getX()), 20) << a.toString() << " and " << b.toString();
     EXPECT_GE (std::abs (b.getY() - a.getY()), 20) << a.toString() << " and " << b.toString();
+}
+
+// The mark of the current preset follows the instance's current preset,
+// whoever changed it: after a load in the manager, the host's program changes
+// and the selector's previous and next buttons move it from row to row while
+// the manager stays open, and no other row keeps it.
+TEST (PresetManagerWindow, TheCurrentPresetsMarkFollowsProgramChangesAndTheSelectorsButtons)
+{
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+    auto& plugin = *session.plugin;
+    ASSERT_NE (session.openPresetManager(), 0u);
+
+    // The factory bank's rows: Init at row 1, then the folders Voice (2),
+    // Drums (6), Bass (10) and Mastering (13), each followed by its presets.
+    const auto program = [&] (const char* name)
+    {
+        return [&, name]
+        {
+            const auto index = session.programIndex (name);
+            ASSERT_GE (index, 0) << name;
+            plugin.setCurrentProgram (index);
+        };
+    };
+    const auto click = [&] (juce::Point<int> button) { return [&, button] { hands.click (session.inEditor (button)); }; };
+
+    struct Step { const char* what; std::function<void()> act; const char* marked; };
+    const Step steps[] = {
+        { "a double click loads Voice/Vocal Presence", [&] { hands.doubleClick (session.treeRow (3)); }, "3" },
+        { "the host sets Drums/Kick Punch", program ("Factory / Drums/Kick Punch"), "7" },
+        { "the host sets Mastering/Air Lift", program ("Factory / Mastering/Air Lift"), "16" },
+        { "previous", click (PresetManagerSession::previousPresetButton), "15" },
+        { "previous again", click (PresetManagerSession::previousPresetButton), "14" },
+        { "next", click (PresetManagerSession::nextPresetButton), "15" },
+        { "the host sets Init", program ("Factory / Init"), "1" },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_TRUE (hands.waitUntil ([&] { return markedRows (session) == step.marked; }))
+            << step.what << ": rows marked " << markedRows (session) << ", not " << step.marked;
+    }
 }

@@ -2,6 +2,7 @@
 // comes back in a fresh instance, the host bypass included.
 #include "OrviBundle.h"
 #include "FactoryInfo.h"
+#include "HostProcess.h"
 #include "StateFile.h"
 #include "support/TempFolder.h"
 
@@ -95,4 +96,55 @@ TEST (EngineState, FilesRoundTripAndRefuseForeignData)
 
     ASSERT_TRUE (host::restoreStateFile (*second, stateFile, error)) << error;
     EXPECT_EQ (e2e::parameter (*second, "byps").getValue(), 1.0f);
+}
+
+// Projects saved by an earlier version whose text is far beyond what a state
+// needs but for the current preset's name. Each was saved with that version's
+// orvi-host: a user bank in XDG_DATA_HOME whose one preset is named with
+// 65,000 characters ("Long/A very long preset name, ..."), or with 7,300 emoji
+// (written as 65,700 bytes of character references), chosen as the program
+// (--set-normalised prst=1, --save-state), then every parameter set (ls_freq
+// 95, ls_gain 4.5, ls_q 0.9, b1 380 Hz -5 dB Q 1.4, b2 2800 Hz 6 dB Q 2.2, hs
+// 9000 Hz -3.5 dB Q 0.6, output_gain -2, bypass on: --load-state, --set,
+// --save-state). Loaded by the host tool and saved again, the plug-in's block
+// comes back as it was: every parameter, the preset's names and the modified
+// flag.
+TEST (EngineState, StatesOfAnEarlierVersionWithLongPresetNamesRestoreWhole)
+{
+    const TempFolder folder;
+
+    for (const char* name : { "long-preset-name.bin", "long-emoji-preset-name.bin" })
+    {
+        SCOPED_TRACE (name);
+        const auto fixture = juce::File (ORVI_E2E_STATES_DIR).getChildFile (name);
+        const auto saved = folder.file ("saved.bin");
+        saved.deleteFile();
+
+        const auto run = e2e::runHost ({ e2e::bundleFile().getFullPathName(), "--load-state", fixture.getFullPathName(),
+                                         "--save-state", saved.getFullPathName() });
+        ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
+
+        juce::MemoryBlock before, after;
+        ASSERT_TRUE (fixture.loadFileAsData (before));
+        ASSERT_TRUE (saved.loadFileAsData (after));
+        const auto earlier = e2e::orviState (before);
+        const auto again = e2e::orviState (after);
+        ASSERT_NE (earlier, nullptr);
+        ASSERT_NE (again, nullptr);
+
+        ASSERT_EQ (earlier->getNumChildElements(), 14);   // every parameter
+        for (const auto* param : earlier->getChildIterator())
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto* restored = again->getChildByAttribute ("id", id);
+            ASSERT_NE (restored, nullptr) << id;
+            EXPECT_EQ (restored->getStringAttribute ("value"), param->getStringAttribute ("value")) << id;
+        }
+
+        // (Not printed when they differ: tens of thousands of characters.)
+        for (const char* property : { "presetBank", "presetName", "presetDirty" })
+            EXPECT_TRUE (again->getStringAttribute (property) == earlier->getStringAttribute (property))
+                << property << ": " << again->getStringAttribute (property).length() << " characters instead of "
+                << earlier->getStringAttribute (property).length();
+    }
 }

@@ -51,7 +51,10 @@ inline juce::File write (const juce::File& file, const juce::String& metaJson,
 inline juce::String meta (const juce::String& displayName, const juce::StringArray& presetNames,
                           const juce::StringArray& folders = {})
 {
-    juce::String json = "{\"display_name\": \"" + displayName + "\", \"version\": 1, \"preset_names\": [";
+    // Written to a stream: appending to a String copies it each time, which
+    // for a bank of 100,000 names takes minutes.
+    juce::MemoryOutputStream json;
+    json << "{\"display_name\": \"" << displayName << "\", \"version\": 1, \"preset_names\": [";
     for (int i = 0; i < presetNames.size(); ++i)
         json << (i > 0 ? ", " : "") << "\"" << presetNames[i] << "\"";
     json << "]";
@@ -62,7 +65,8 @@ inline juce::String meta (const juce::String& displayName, const juce::StringArr
             json << (i > 0 ? ", " : "") << "\"" << folders[i] << "\"";
         json << "]";
     }
-    return json + "}";
+    json << "}";
+    return json.toUTF8();
 }
 
 inline juce::String preset (const juce::String& name, const juce::String& gain)

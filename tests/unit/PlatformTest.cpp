@@ -54,6 +54,40 @@ TEST (PlatformTrash, DeletesWhenThereIsNoTrash)
     EXPECT_FALSE (file.exists());
 }
 
+// The native file chooser runs zenity or kdialog: found as the shell would
+// find them, executable, in a folder of the PATH.
+TEST (PlatformDesktopFileDialog, IsAProgramOnThePath)
+{
+    const TempFolder dir;
+    const auto empty = dir.file ("empty"), plain = dir.file ("plain"), zenity = dir.file ("zenity"),
+               kdialog = dir.file ("kdialog");
+    for (const auto& folder : { empty, plain, zenity, kdialog })
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (plain.getChildFile ("zenity").replaceWithText ("not executable"));
+    ASSERT_TRUE (zenity.getChildFile ("zenity").replaceWithText ("#!/bin/sh\n"));
+    ASSERT_TRUE (zenity.getChildFile ("zenity").setExecutePermission (true));
+    ASSERT_TRUE (kdialog.getChildFile ("kdialog").createDirectory().wasOk());   // a folder, not a program
+    ASSERT_TRUE (kdialog.getChildFile ("kdialog").setExecutePermission (true));
+
+    struct Case { juce::String path; bool found; };
+    const Case cases[] = {
+        { "", false },
+        { empty.getFullPathName(), false },
+        { plain.getFullPathName(), false },
+        { kdialog.getFullPathName(), false },
+        { empty.getFullPathName() + ":" + zenity.getFullPathName(), true },
+        { "zenity", false },                              // relative to the working directory: not looked in
+    };
+    const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (dir().setAsCurrentWorkingDirectory());
+    for (const auto& c : cases)
+    {
+        const ScopedEnvironmentVariable path ("PATH", c.path);
+        EXPECT_EQ (orv::platform::hasDesktopFileDialog(), c.found) << "PATH=" << c.path;
+    }
+    workingDirectory.setAsCurrentWorkingDirectory();
+}
+
 // Every test process gets a home and an application-data folder of its own
 // (main.cpp): what a test forgets to point elsewhere still never reaches the
 // user's banks or trash.

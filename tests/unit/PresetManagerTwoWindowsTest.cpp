@@ -289,6 +289,76 @@ TEST_F (PresetManagerTwoWindows, ConfirmedDeletionsActOnTheFileTheyNamed)
     EXPECT_EQ (disk ("Other.orv").presetNames, names ({ "Keep", "Pads/Keep too" }));
 }
 
+// The other window gave the bank another name (its file stays) while its
+// Delete box was open here: the box asked about "Other", which is no longer
+// there, so nothing is deleted and a box says why.
+TEST_F (PresetManagerTwoWindows, ABankRenamedWhileItsDeleteBoxIsOpenIsNotDeleted)
+{
+    select (other, Kind::bank, "Other");
+    manager->deleteSelected();
+    ASSERT_TRUE (dialogs.lastBox().startsWith ("warning|Delete Bank|Delete bank \"Other\"")) << dialogs.lastBox();
+    juce::String error;
+    ASSERT_TRUE (banks().renameBank (other, "Renamed", error)) << error;
+    const auto before = fileBytes (userFile ("Other.orv"));
+
+    dialogs.answerLastBox (1);
+    EXPECT_EQ (fileBytes (userFile ("Other.orv")), before);
+    EXPECT_EQ (banks().findBankOfFile (userFile ("Other.orv")), other);
+    EXPECT_EQ (dialogs.lastBox(), "warning|Preset Manager|Bank \"Other\" is no longer there: it was deleted, renamed "
+                                  "or read again meanwhile. Nothing was changed.");
+}
+
+// The other window's F5 read a bank file that sorts before "Mine": every
+// user bank's index grew by one, and this window's rows still carry the old
+// ones. Whatever is dropped on a bank or folder row lands in the bank the row
+// shows, not in the one that has its old index now.
+TEST_F (PresetManagerTwoWindows, ADropOnAStaleRowLandsInTheBankItShows)
+{
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+        const char* sourceBank;
+        const char* source;
+        const char* targetBank;
+        Kind targetKind;
+        const char* target;
+        juce::StringArray mine, other;
+    };
+    const Case cases[] = {
+        { "a preset onto a bank", Kind::preset, "Other", "Keep", "Mine", Kind::bank, "Mine",
+          names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c", "Keep" }), names ({ "Pads/Keep too" }) },
+        { "a preset onto a folder", Kind::preset, "Mine", "Lead", "Other", Kind::folder, "Pads",
+          names ({ "Pads/Lead", "Pads/Sub/b", "PadsX/c" }), names ({ "Keep", "Pads/Keep too", "Pads/Lead" }) },
+        { "a folder onto a bank", Kind::folder, "Mine", "PadsX", "Other", Kind::bank, "Other",
+          names ({ "Lead", "Pads/Lead", "Pads/Sub/b" }), names ({ "Keep", "Pads/Keep too", "PadsX/c" }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reopen();
+        auto* source = itemNamed (c.sourceBank, c.kind, c.source);
+        auto* target = itemNamed (c.targetBank, c.targetKind, c.target);
+        ASSERT_NE (source, nullptr);
+        ASSERT_NE (target, nullptr);
+
+        const auto added = bankfiles::writeUserBank ("Added.orv", "Added", names ({ "Added 0" }));
+        banks().refresh();                                    // the other window, unheard of
+        ASSERT_EQ (banks().findBankOfFile (added), mine);
+        const auto addedBefore = fileBytes (added);
+
+        const juce::DragAndDropTarget::SourceDetails drop (source->getDragSourceDescription(), nullptr, {});
+        ASSERT_TRUE (target->isInterestedInDragSource (drop));
+        target->itemDropped (drop, 0);
+
+        EXPECT_EQ (joined (disk ("Mine.orv").presetNames), joined (c.mine));
+        EXPECT_EQ (joined (disk ("Other.orv").presetNames), joined (c.other));
+        EXPECT_EQ (fileBytes (added), addedBefore);
+        EXPECT_EQ (dialogs.lastBox(), "<no box>");
+    }
+}
+
 // A bank row renamed after the other window deleted the bank before it: the
 // bank it shows gets the name, in its own file.
 TEST_F (PresetManagerTwoWindows, AStaleBankRowRenamesItsOwnBank)

@@ -1,5 +1,6 @@
 #include "PresetTestBanks.h"
 #include "browser/PresetMenu.h"
+#include "presets/PresetPaths.h"
 #include "engine/OrviProcessor.h"
 
 namespace
@@ -122,6 +123,60 @@ TEST (PresetBarMenuOrder, FoldersSortByBytesAndOddNamesKeepTheirParts)
     EXPECT_EQ (order[0].children[0].children[0].text, "B");
     EXPECT_EQ (order[0].children[0].children[0].id, 4);
     EXPECT_EQ (order[3].children[0].id, 1);
+}
+
+// A preset 20 folders deep: sub-menus nest level by level down to the last
+// shown level, where one sub-menu is named by the rest of the path; one 100,000
+// folders deep (a shared bank may hold it) nests no deeper, and the menu item
+// of that rest is cut short.
+TEST (PresetBarMenuOrder, DeepPathsNestNoDeeperThanTheShownLevels)
+{
+    juce::StringArray levels;
+    for (int i = 0; i < 20; ++i)
+        levels.add ("L" + juce::String (i));
+    const auto deep = levels.joinIntoString ("/") + "/Leaf";
+    const auto deepest = juce::String::repeatedString ("d/", 100000) + "Bottom";
+
+    PresetTestBanks folders;
+    bankfiles::writeBankFile (folders.userFolder().getChildFile ("Deep.orv"), "Deep", { { deep, {} }, { deepest, {} } });
+
+    OrviProcessor p;
+    const auto top = entriesOf (orv::buildPresetMenu (p).menu);
+    ASSERT_GE (top.size(), 1u);
+
+    // The bank's sub-menu holds "L0" and "d" (capitals sort first), each
+    // level below them one sub-menu.
+    const auto* level = &top[0].children;
+    for (int i = 0; i < shownFolderLevels - 1; ++i)
+    {
+        ASSERT_EQ (level->size(), i == 0 ? 2u : 1u) << "level " << i;
+        const auto& named = (*level)[0];
+        EXPECT_EQ (named.text, levels[i]);
+        level = &named.children;
+    }
+    ASSERT_EQ (level->size(), 1u);
+    const auto rest = levels.joinIntoString ("/", shownFolderLevels - 1);
+    EXPECT_EQ ((*level)[0].text, rest);
+    ASSERT_EQ ((*level)[0].children.size(), 1u);
+    EXPECT_EQ ((*level)[0].children[0].text, "Leaf");
+    EXPECT_EQ ((*level)[0].children[0].id, 1);
+
+    // The other path: 15 levels of "d", then one sub-menu for the rest.
+    level = &top[0].children;
+    for (int i = 0; i < shownFolderLevels - 1; ++i)
+    {
+        const auto& named = (*level)[i == 0 ? 1 : 0];
+        ASSERT_EQ (named.text, "d") << "level " << i;
+        level = &named.children;
+    }
+    ASSERT_EQ (level->size(), 1u);
+    const auto& folded = (*level)[0];
+    EXPECT_TRUE (folded.text.startsWith ("d/d/d/"));
+    EXPECT_LE (folded.text.length(), 201);
+    ASSERT_EQ (folded.children.size(), 1u);
+    EXPECT_FALSE (folded.children[0].isSubMenu);
+    EXPECT_EQ (folded.children[0].text, "Bottom");
+    EXPECT_EQ (folded.children[0].id, 2);
 }
 
 TEST_F (PresetBarMenu, ResultLoadsTheRecordedPairBrowsesOrDoesNothing)

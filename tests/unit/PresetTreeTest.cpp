@@ -51,6 +51,23 @@ TEST_F (PresetManagerFilteredTree, SearchTextChoosesBanksFoldersAndPresets)
     }
 }
 
+// A search shows a tree of its own, with nothing selected, also when the
+// selected row is among those it shows; clearing it keeps what the filtered
+// view had.
+TEST_F (PresetManagerFilteredTree, TypingASearchClearsTheSelection)
+{
+    auto* kick = manager->selectPreset (bankIndex ("Mine"), "Drums/Kick 01");
+    ASSERT_NE (kick, nullptr);
+    ASSERT_TRUE (kick->isSelected());
+
+    for (const auto* filter : { "kick", "" })
+    {
+        search (filter);
+        EXPECT_NE (itemNamed ("Mine", Kind::preset, "Drums/Kick 01"), nullptr) << "filter \"" << filter << "\"";
+        EXPECT_EQ (manager->tree.getNumSelectedItems(), 0) << "filter \"" << filter << "\"";
+    }
+}
+
 TEST_F (PresetManagerFilteredTree, EscapeInTheSearchBoxClearsItAndRebuilds)
 {
     search ("init");
@@ -93,6 +110,52 @@ TEST_F (PresetManagerTest, EmptyPathPartsGiveFoldersWithAnEmptyName)
     EXPECT_EQ (manager->selectFolder (b, "X"), nullptr);
     ASSERT_NE (manager->selectPreset (b, "A//B"), nullptr);
     EXPECT_EQ (manager->pathEditor.getText(), "A//B");
+}
+
+// Folders nest level by level down to the last shown level; below it the
+// rest of a path is one folder item that stands for the real folder (its
+// name the whole path), shown by that rest. A path 100,000 levels deep is
+// shown the same way, with no more rows.
+TEST_F (PresetManagerTest, DeepPathsFoldBelowTheLastShownLevel)
+{
+    juce::StringArray levels;
+    for (int i = 0; i < 20; ++i)
+        levels.add ("L" + juce::String (i));
+    const auto deepFolder = levels.joinIntoString ("/");
+    const auto deepest = juce::String::repeatedString ("d/", 100000) + "Bottom";
+    writeUserBank ("Deep.orv", "Deep", juce::StringArray { deepFolder + "/Leaf", deepest },
+                   juce::StringArray { deepFolder + "/Listed" });
+    open();
+
+    const auto b = bankIndex ("Deep");
+    auto* leaf = manager->selectPreset (b, deepFolder + "/Leaf");
+    ASSERT_NE (leaf, nullptr);
+    auto* folded = dynamic_cast<PmItem*> (leaf->getParentItem());
+    ASSERT_NE (folded, nullptr);
+    EXPECT_EQ (folded->name, deepFolder);
+    EXPECT_EQ (shownFolderNameOf (folded->name), levels.joinIntoString ("/", shownFolderLevels - 1));
+    EXPECT_EQ (manager->selectFolder (b, deepFolder), folded);
+
+    // Above it, one folder per level up to the bank.
+    int depth = 0;
+    for (auto* up = folded->getParentItem(); dynamic_cast<PmFolderItem*> (up) != nullptr; up = up->getParentItem())
+        ++depth;
+    EXPECT_EQ (depth, shownFolderLevels - 1);
+
+    // A listed folder further down is another folder at the same level.
+    auto* listed = manager->selectFolder (b, deepFolder + "/Listed");
+    ASSERT_NE (listed, nullptr);
+    EXPECT_EQ (listed->getParentItem(), folded->getParentItem());
+
+    auto* bottom = manager->selectPreset (b, deepest);
+    ASSERT_NE (bottom, nullptr);
+    EXPECT_EQ (dynamic_cast<PmItem*> (bottom->getParentItem())->name, parentPathOf (deepest));
+    // The bank, two chains of folders, the two folded folders and the listed
+    // one, the two presets.
+    int rowsOfDeep = 0;
+    for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+        rowsOfDeep += dynamic_cast<PmItem*> (manager->tree.getItemOnRow (row))->getBankIndex() == b ? 1 : 0;
+    EXPECT_EQ (rowsOfDeep, 1 + 2 * (shownFolderLevels - 1) + 3 + 2);
 }
 
 // Each kind of row: what it shows and the unique name by which a rebuild
@@ -388,6 +451,51 @@ TEST_F (PresetManagerClickedTree, CurrentNamesAndForgettingADeletedCurrentPreset
     EXPECT_TRUE (processor->getCurrentPresetName().isEmpty());
 }
 
+// Program changes and state restores change the instance's current preset
+// without telling the window. updateCurrentMark (the preset bar's poll) then
+// paints again the rows whose mark changed, those alone, and nothing at all
+// while the current preset stays.
+TEST_F (PresetManagerTest, TheCurrentMarkRepaintsOnlyTheRowsWhoseMarkChanged)
+{
+    writeUserBank ("Mine.orv", "Mine", names ({ "A", "B", "Folder/C" }));
+    open();
+    auto* recorder = new viewtest::RepaintRecorder (manager->tree);   // owned by the tree
+
+    const auto program = [&] (const juce::String& name)
+    {
+        for (int i = 0; i < processor->getNumPrograms(); ++i)
+            if (processor->getProgramName (i) == name)
+                return i;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    const auto mine = bankIndex ("Mine");
+
+    struct Case { const char* what; std::function<void()> change; const char* repainted; };
+    const Case cases[] = {
+        { "nothing current", [] {}, "" },
+        { "A loaded", [&] { processor->loadPreset (mine, 0); }, "A" },
+        { "nothing changed", [] {}, "" },
+        { "a program change to C", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "A,C" },
+        { "C loaded again", [&] { processor->setCurrentProgram (program ("Mine / Folder/C")); }, "" },
+        { "no preset current", [&] { processor->loadPreset (-1, -1); }, "C" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        viewtest::deliverPendingMessages();
+        recorder->areas.clear();
+        manager->updateCurrentMark();
+
+        juce::StringArray repainted;
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* item = rowItem (row); recorder->repainted (item->getItemPosition (true).withHeight (item->getItemHeight())))
+                repainted.add (item->getName());
+        EXPECT_EQ (repainted.joinIntoString (","), juce::String (c.repainted)) << c.what;
+    }
+}
+
 TEST_F (PresetManagerTest, RebuildKeepsOpennessSelectionAndScrollByName)
 {
     juce::StringArray many;
@@ -550,7 +658,7 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
 {
     const CLocale locale;
     writeUserBank ("Intl.orv", "Intl", names ({ "Émotion", "Кириллица", "ΣΊΣΥΦΟΣ", "ＦＵＬＬ", "\xf0\x90\x90\x80 Deseret",
-                                                "ẞig", "Ǆemal", "Ամառ", "plain" }));
+                                                "ẞig", "Ǆemal", "Echo Echo", "Ամառ", "plain", "Łódź", "Ārija" }));
     open();
 
     struct Case { const char* filter; std::initializer_list<const char*> shown; };
@@ -567,6 +675,11 @@ TEST_F (PresetManagerTest, SearchIgnoresTheCaseOfEveryLetterInAnyLocale)
         { "ǅ", { "Ǆemal" } },                        // title case
         { "ամ", { "Ամառ" } },                        // Armenian
         { "PLAIN", { "plain" } },
+        { "łódź", { "Łódź" } },                      // where capitals and small letters alternate
+        { "ŁÓDŹ", { "Łódź" } },
+        { "ārija", { "Ārija" } },
+        { "ĀRIJA", { "Ārija" } },
+        { "echo", { "Echo Echo" } },                 // twice in one name (not the last): listed once
         { "kir", {} },                               // folding, not transliteration
     };
 

@@ -3,6 +3,7 @@
 #include "EngineTestHelpers.h"
 #include "support/StateBlocks.h"
 #include "engine/StateText.h"
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -80,12 +81,6 @@ TEST (EngineProcessorState, RefusedBlocksChangeNothing)
     // Read past its end by the framework's parser (seen under the address sanitizer).
     const juce::String cutText ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"9.0\"/>&#x0");
     juce::MemoryBlock cutInEntity = stateBlockFromText (cutText, cutText.getNumBytesAsUTF8());
-    juce::MemoryBlock notUtf8 (valid);   // the value's first digit made a stray 0xff
-    auto* notUtf8Bytes = static_cast<char*> (notUtf8.getData());
-    const char valueStart[] = "value=\"";
-    auto* digit = std::search (notUtf8Bytes, notUtf8Bytes + notUtf8.getSize(), valueStart, valueStart + 7) + 7;
-    ASSERT_LT (digit, notUtf8Bytes + notUtf8.getSize());
-    *digit = (char) 0xff;
     // A value that is not a finite number would reach the filters and the next
     // save as NaN or infinity.
     const auto valueText = [] (const char* value)
@@ -102,7 +97,7 @@ TEST (EngineProcessorState, RefusedBlocksChangeNothing)
     const Case cases[] = { { "8 bytes", &eightBytes }, { "length 0", &zeroLength }, { "negative length", &negativeLength },
                            { "wrong magic", &wrongMagic }, { "wrong root", &wrongRoot }, { "broken xml", &notXml },
                            { "instruction inside the root", &instruction }, { "cut inside an entity", &cutInEntity },
-                           { "not UTF-8", &notUtf8 }, { "value not a number", &nanValue },
+                           { "value not a number", &nanValue },
                            { "value beyond every float", &hugeValue } };
 
     for (const auto& c : cases)
@@ -163,12 +158,27 @@ juce::String otherChildren (int count)
     return children;
 }
 
-// A state with "ls_gain" at 9 whose root attributes take `size` bytes of text in all.
+// A state with "ls_gain" at 9 whose text but for the preset's names takes
+// `size` bytes, each of the names more than that again.
 juce::String stateOfTextSize (size_t size)
 {
-    const auto frame = declaration + "<OrviState presetName=\"\">" + lsGainNine + "</OrviState>";
-    return declaration + "<OrviState presetName=\"" + juce::String::repeatedString ("n", (int) (size - (size_t) frame.length()))
-           + "\">" + lsGainNine + "</OrviState>";
+    const auto root = [] (const juce::String& note, const juce::String& name)
+    {
+        return declaration + "<OrviState presetBank=\"" + name + "\" presetName=\"" + name + "\" note=\"" + note + "\">"
+               + lsGainNine + "</OrviState>";
+    };
+    const auto frame = (size_t) root ({}, {}).length();
+    return root (juce::String::repeatedString ("n", (int) (size - frame)), juce::String::repeatedString ("&amp;", (int) size / 4));
+}
+
+// The block of a text, with each '~' made the byte `replacement`: text that
+// a string cannot hold.
+juce::MemoryBlock blockWithByte (const juce::String& text, char replacement)
+{
+    auto block = stateBlockFromText (text);
+    auto* bytes = static_cast<char*> (block.getData());
+    std::replace (bytes + 8, bytes + block.getSize(), '~', replacement);
+    return block;
 }
 } // namespace
 
@@ -190,6 +200,8 @@ TEST (EngineProcessorState, BlocksOfAnotherShapeAreRefused)
         { "'<' in an attribute", declaration + "<OrviState presetName=\"a<b\">" + lsGainNine + "</OrviState>" },
         { "attribute twice", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\" value=\"9.0\"/></OrviState>" },
         { "root attribute twice", declaration + "<OrviState presetName=\"a\" presetName=\"b\">" + lsGainNine + "</OrviState>" },
+        { "attribute twice, once with the prefix the tree reads as binary", declaration + "<OrviState><PARAM id=\"ls_gain\" base64:value=\""
+              + juce::MemoryBlock ("x", 1).toBase64Encoding() + "\" value=\"9.0\"/></OrviState>" },
         { "child with a child", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"><a/></PARAM></OrviState>" },
         { "children beyond the parameters", declaration + "<OrviState>" + lsGainNine + otherChildren (orv::maxStateChildren) + "</OrviState>" },
         { "text between the tags", declaration + "<OrviState>x" + lsGainNine + "</OrviState>" },
@@ -251,6 +263,118 @@ TEST (EngineProcessorState, SavedNamesOfAnyCharactersRestore)
     EXPECT_EQ (currentParameters (restored), currentParameters (source));
 }
 
+// A name is as long as a user typed it, and a character beyond ASCII takes
+// up to ten bytes of text: the block saved with such a name restores it.
+TEST (EngineProcessorState, LongNamesRestore)
+{
+    const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9"));
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Bank", "Folder/" + juce::String::repeatedString ("A long name. ", 5000) },
+        { "Bank", juce::String::repeatedString (emoji, 7300) },
+        { juce::String::repeatedString ("\"&", 20000), "Preset" },
+    };
+
+    for (const auto& [bank, preset] : cases)
+    {
+        OrviProcessor source;
+        setParameters (source, changedValues);
+        source.setCurrentPresetByName (bank, preset);
+        source.dirty.exchange (true);
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        ASSERT_GT (block.getSize(), orv::maxStateTextBytes);
+
+        OrviProcessor restored;
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        // (Not printed when they differ: tens of thousands of characters.)
+        EXPECT_TRUE (restored.getCurrentBankName() == bank) << bank.length() << " characters";
+        EXPECT_TRUE (restored.getCurrentPresetName() == preset) << preset.length() << " characters";
+        EXPECT_TRUE (restored.dirty.load());
+        EXPECT_EQ (currentParameters (restored), currentParameters (source));
+    }
+}
+
+namespace
+{
+// What a restore of a state with "ls_gain" at 9 and these names left of the
+// instance's current preset, its modified flag and "ls_gain".
+struct Restored
+{
+    juce::String bank, preset;
+    bool dirty = false;
+    float lsGain = 0.0f;
+};
+
+Restored restoreOver (const juce::MemoryBlock& block)
+{
+    OrviProcessor p;
+    setParameters (p, changedValues);
+    p.setCurrentPresetByName ("Old bank", "Old preset");
+    p.dirty.exchange (true);
+    restoreWithinTime (p, block, "a state with long names");
+    return { p.getCurrentBankName(), p.getCurrentPresetName(), p.dirty.load(), p.parameterValues[1]->load() };
+}
+
+juce::String stateNaming (const juce::String& bank, const juce::String& preset)
+{
+    return declaration + "<OrviState presetBank=\"" + bank + "\" presetName=\"" + preset + "\" presetDirty=\"1\">"
+           + lsGainNine + "</OrviState>";
+}
+} // namespace
+
+// No bank holds a name beyond the bound, so a link by such a name is dropped,
+// as is one whose name is not UTF-8 (a project file damaged on the way); the
+// parameters are restored all the same.
+TEST (EngineProcessorState, UnusableNamesDropOnlyThePresetLink)
+{
+    const auto bound = (int) orv::maxPresetLinkNameBytes;
+    const auto atTheBound = juce::String::repeatedString ("n", bound - 4) + "&#x1F3B9;";   // four bytes of UTF-8
+
+    const auto kept = restoreOver (stateBlockFromText (stateNaming ("Bank", atTheBound)));
+    EXPECT_TRUE (kept.preset == juce::String::repeatedString ("n", bound - 4) + juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9")))
+        << kept.preset.getNumBytesAsUTF8() << " bytes";
+    EXPECT_EQ (kept.bank, "Bank");
+    EXPECT_TRUE (kept.dirty);
+    EXPECT_FLOAT_EQ (kept.lsGain, 9.0f);
+
+    const std::pair<const char*, juce::MemoryBlock> dropped[] = {
+        { "preset name one byte beyond the bound", stateBlockFromText (stateNaming ("Bank", "n" + atTheBound)) },
+        { "bank name one byte beyond the bound", stateBlockFromText (stateNaming ("n" + atTheBound, "Preset")) },
+        { "a lead byte without its continuation", blockWithByte (stateNaming ("Bank", "Pre~set"), (char) 0xc3) },
+        { "a lead byte at the end of the name", blockWithByte (stateNaming ("Bank", "Preset~"), (char) 0xf0) },
+        { "a continuation byte alone", blockWithByte (stateNaming ("Ba~nk", "Preset"), (char) 0x80) },
+    };
+
+    for (const auto& [what, block] : dropped)
+    {
+        const auto restored = restoreOver (block);
+        EXPECT_EQ (restored.bank, "") << what;
+        EXPECT_EQ (restored.preset, "") << what;
+        EXPECT_FALSE (restored.dirty) << what;
+        EXPECT_FLOAT_EQ (restored.lsGain, 9.0f) << what;
+    }
+}
+
+// Elsewhere, text that is not UTF-8 is not what the plug-in writes, and the
+// framework's parser would read its bytes as other characters than the
+// shape check saw: the block is refused.
+TEST (EngineProcessorState, TextNotUtf8OutsideTheNamesIsRefused)
+{
+    const std::pair<const char*, juce::String> cases[] = {
+        { "in another root attribute", declaration + "<OrviState presetBank=\"Bank\" note=\"a~b\">" + lsGainNine + "</OrviState>" },
+        { "in a parameter's ID", declaration + "<OrviState>" + lsGainNine + "<PARAM id=\"hs_~gain\" value=\"1.0\"/></OrviState>" },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        OrviProcessor p;
+        setParameters (p, changedValues);
+        const auto before = currentParameters (p);
+        restoreWithinTime (p, blockWithByte (text, (char) 0xc3), what);
+        EXPECT_EQ (currentParameters (p), before) << what;
+    }
+}
+
 // Whatever the parameter tree came to hold, the block saved from it is one
 // the plug-in restores: a project reopened keeps the parameters.
 TEST (EngineProcessorState, SavedBlockAlwaysRestores)
@@ -258,7 +382,7 @@ TEST (EngineProcessorState, SavedBlockAlwaysRestores)
     struct Case { const char* what; std::function<void (OrviProcessor&)> arrange; };
     const Case cases[] = {
         { "a preset name longer than a state holds", [] (OrviProcessor& p)
-            { p.setCurrentPresetByName ("Bank", juce::String::repeatedString ("n", (int) orv::maxStateTextBytes)); } },
+            { p.setCurrentPresetByName ("Bank", juce::String::repeatedString ("n", (int) orv::maxPresetLinkNameBytes + 1)); } },
         { "a parameter a host set to NaN", [] (OrviProcessor& p)
             { parameter (p, "b1_gain").setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN()); } },
         { "a restored state with children of no parameter", [] (OrviProcessor& p)

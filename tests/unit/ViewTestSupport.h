@@ -82,6 +82,28 @@ inline void deliverPendingMessages()
     }
 }
 
+// Records which areas of a component (in its own coordinates) were asked to be
+// painted again, by the component or any child: a repaint travels up to it
+// through its cached image, which this is. It paints as the component would.
+// The component owns it: make it with `new` and keep the pointer.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (juce::Component& c) : component (c) { component.setCachedComponentImage (this); }
+
+    void paint (juce::Graphics& g) override              { component.paintEntireComponent (g, false); }
+    bool invalidateAll() override                        { areas.add (component.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override                     {}
+
+    bool repainted (juce::Rectangle<int> area) const     { return areas.intersectsRectangle (area); }
+
+    juce::RectangleList<int> areas;
+
+private:
+    juce::Component& component;
+};
+
 // A skin strip of equal bands stacked top to bottom, one colour each, cut
 // into numFrames frames.
 inline orv::SkinImage bandedStrip (int width, int bandHeight, std::initializer_list<juce::Colour> bands, int numFrames)
