@@ -90,6 +90,24 @@ static void BM_RefreshOneOf100BanksChanged (benchmark::State& state)
 }
 BENCHMARK (BM_RefreshOneOf100BanksChanged)->Unit (benchmark::kMillisecond);
 
+// The first read of one very large bank: its whole entry table of 100,001
+// records (9.6 MB) is read and checked, then its meta entry.
+static void BM_ScanOneBank100000Presets (benchmark::State& state)
+{
+    TempFolder dir;
+    orv::SharedBanks writer;
+    writeBank (writer, dir.file ("Huge.orv"), 100000);
+
+    for (auto _ : state)
+    {
+        orv::SharedBanks banks;
+        banks.rescan (juce::File(), dir());
+        if (banks.banks.size() != 1 || banks.banks[0]->presets.size() != 100000)
+            state.SkipWithError ("scan lost the bank");
+    }
+}
+BENCHMARK (BM_ScanOneBank100000Presets)->Unit (benchmark::kMillisecond);
+
 static void BM_SaveBank1000Presets (benchmark::State& state)
 {
     TempFolder dir;

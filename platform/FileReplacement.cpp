@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,6 +79,44 @@ namespace
         // A process of another user answers EPERM: alive all the same.
         return ::kill (pid, 0) == 0 || errno != ESRCH;
     }
+
+    ReplacementStepWatcher& stepWatcher()
+    {
+        static ReplacementStepWatcher watcher;
+        return watcher;
+    }
+
+    // Each step tells the watcher as it is taken: a step left out is missing
+    // from what the watcher sees.
+    void watch (ReplacementStep step, const juce::File& file)
+    {
+        if (const auto& watcher = stepWatcher())
+            watcher (step, file);
+    }
+
+    ssize_t writeStep (int fd, const char* data, size_t size, const juce::File& file)
+    {
+        watch (ReplacementStep::write, file);
+        return ::write (fd, data, size);
+    }
+
+    int syncStep (int fd, ReplacementStep step, const juce::File& file)
+    {
+        watch (step, file);
+        return ::fsync (fd);
+    }
+
+    int renameStep (const juce::File& from, const juce::File& to)
+    {
+        watch (ReplacementStep::rename, to);
+        return std::rename (pathOf (from).c_str(), pathOf (to).c_str());
+    }
+
+    bool isSymbolicLink (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (pathOf (file).c_str(), &info) == 0 && S_ISLNK (info.st_mode);
+    }
 }
 
 //==============================================================================
@@ -97,6 +136,23 @@ FileStamp getFileStamp (const juce::File& file)
     return stamp;
 }
 
+juce::File getReplacedFile (const juce::File& file)
+{
+    char* resolved = ::realpath (pathOf (file).c_str(), nullptr);
+
+    if (resolved == nullptr)
+        return file;
+
+    const juce::File replaced (juce::String::fromUTF8 (resolved));
+    std::free (resolved);
+    return replaced;
+}
+
+void setReplacementStepWatcher (ReplacementStepWatcher watcher)
+{
+    stepWatcher() = std::move (watcher);
+}
+
 bool isWritableFile (const juce::File& file)
 {
     struct stat info {};
@@ -106,10 +162,15 @@ bool isWritableFile (const juce::File& file)
 }
 
 FolderLock::FolderLock (const juce::File& folder)
-    : lockedFolder (folder), handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : lockedPath (folder), lockedFolder (getFileStamp (folder)), handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (handle >= 0)
         while (::flock (handle, LOCK_EX) != 0 && errno == EINTR) {}
+}
+
+bool FolderLock::isFor (const juce::File& folder) const
+{
+    return folder == lockedPath || lockedFolder.isSameFileAs (getFileStamp (folder));
 }
 
 FolderLock::~FolderLock()
@@ -122,8 +183,17 @@ FolderLock::~FolderLock()
 struct FileReplacement::Writer
 {
     explicit Writer (const juce::File& targetFile)
-        : target (targetFile), temporary (getReplacementFileFor (targetFile)), turn (temporaryNameLock())
+        : target (targetFile), replaced (getReplacedFile (targetFile)),
+          temporary (getReplacementFileFor (replaced)), turn (temporaryNameLock())
     {
+        // Written in its place, the link would be lost, and with it the way
+        // to the user's file once that is back.
+        if (isSymbolicLink (replaced))
+        {
+            message = cannotSave (target, "it is a link to a file that is not there");
+            return;
+        }
+
         const auto path = pathOf (temporary);
         ::unlink (path.c_str());   // a leftover of this process id
 
@@ -146,12 +216,12 @@ struct FileReplacement::Writer
 
         struct stat existing {};
 
-        if (::stat (pathOf (target).c_str(), &existing) == 0)
+        if (::stat (pathOf (replaced).c_str(), &existing) == 0)
         {
             // Renaming over a file needs only the folder's permission; the
             // file's own says whether the user lets it be changed.
-            if (! isWritableFile (target))
-                fail (::access (pathOf (target).c_str(), W_OK) != 0 && errno == EROFS ? reasonFor (EROFS)
+            if (! isWritableFile (replaced))
+                fail (::access (pathOf (replaced).c_str(), W_OK) != 0 && errno == EROFS ? reasonFor (EROFS)
                                                                               : juce::String ("the file is read-only"));
             else if (::fchmod (fd, existing.st_mode & 07777) != 0)
                 fail (reasonFor (errno));
@@ -201,7 +271,7 @@ struct FileReplacement::Writer
     {
         while (size > 0)
         {
-            const auto done = ::write (fd, data, size);
+            const auto done = writeStep (fd, data, size, temporary);
 
             if (done < 0 && errno == EINTR)
                 continue;
@@ -223,7 +293,7 @@ struct FileReplacement::Writer
         {
             struct stat finished {};
 
-            if (::fsync (fd) != 0)
+            if (syncStep (fd, ReplacementStep::syncFile, temporary) != 0)
                 fail (reasonFor (errno));
             else if (::fstat (fd, &finished) != 0 || (juce::int64) finished.st_size != written)
                 fail ("the file was not written whole");
@@ -245,7 +315,7 @@ struct FileReplacement::Writer
             return false;
         }
 
-        if (std::rename (pathOf (temporary).c_str(), pathOf (target).c_str()) != 0)
+        if (renameStep (temporary, replaced) != 0)
         {
             error = "Cannot rename temp file to: " + target.getFullPathName();
             return false;
@@ -256,9 +326,11 @@ struct FileReplacement::Writer
         // The rename reaches the disk with the folder: without this sync a
         // power cut can bring the old file back, or none. The replacement is
         // in place either way, so a failure here is not reported.
-        if (const auto folder = ::open (pathOf (target.getParentDirectory()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0)
+        const auto folderOfReplaced = replaced.getParentDirectory();
+
+        if (const auto folder = ::open (pathOf (folderOfReplaced).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0)
         {
-            ::fsync (folder);
+            syncStep (folder, ReplacementStep::syncFolder, folderOfReplaced);
             ::close (folder);
         }
 
@@ -272,7 +344,9 @@ struct FileReplacement::Writer
         return false;
     }
 
-    const juce::File target, temporary;
+    const juce::File target;     // as the caller names it, in every message
+    const juce::File replaced;   // what the replacement moves over (see getReplacedFile)
+    const juce::File temporary;
     std::unique_lock<std::mutex> turn;
     int fd = -1;
     bool ownsTemporary = false;   // made by this writer and not yet moved over the target

@@ -1,5 +1,6 @@
 #pragma once
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 
 // Replacing a file so that it is never seen half written, and telling which
@@ -36,6 +37,12 @@ namespace orv::platform
     // every process, also one that could write the file anyway (root).
     bool isWritableFile (const juce::File& file);
 
+    // The file that writing to `file` replaces: the file a symbolic link
+    // leads to (through every link on the way), so that the link stays a link
+    // and what it leads to gets the data; `file` itself when nothing is there
+    // yet, or when it is a link that leads nowhere.
+    juce::File getReplacedFile (const juce::File& file);
+
     // An exclusive lock on a folder for as long as the object lives, taken by
     // every process of this product that replaces a file in the folder, so
     // that one's check-then-replace never interleaves with another's. Waits
@@ -46,10 +53,12 @@ namespace orv::platform
         explicit FolderLock (const juce::File& folder);
         ~FolderLock();
 
-        bool isFor (const juce::File& folder) const   { return folder == lockedFolder; }
+        // The same folder, by this path or any other.
+        bool isFor (const juce::File& folder) const;
 
     private:
-        juce::File lockedFolder;
+        juce::File lockedPath;
+        FileStamp lockedFolder;
         int handle = -1;
         JUCE_DECLARE_NON_COPYABLE (FolderLock)
     };
@@ -57,10 +66,13 @@ namespace orv::platform
     // The new contents of a file, written to a temporary file beside it
     // (<name>.<process id>.tmp) and moved over it by commit() in one step, so
     // that the old file stays whole until the new one is complete and synced.
-    // Every byte is checked written; the replacement keeps the old file's
-    // permissions, and a file this process may not write is never replaced.
-    // Threads of one process take turns with the temporary name. Dropping the
-    // object without a successful commit removes the temporary file.
+    // A link is written through: the temporary file lies beside the file the
+    // link leads to and replaces that, and a link that leads nowhere is not
+    // written. Every byte is checked written; the replacement keeps the old
+    // file's permissions, and a file this process may not write is never
+    // replaced. Threads of one process take turns with the temporary name.
+    // Dropping the object without a successful commit removes the temporary
+    // file.
     class FileReplacement : public juce::OutputStream
     {
     public:
@@ -87,6 +99,16 @@ namespace orv::platform
         std::unique_ptr<Writer> writer;
         JUCE_DECLARE_NON_COPYABLE (FileReplacement)
     };
+
+    // The steps by which a replacement reaches the disk, each with the file
+    // it acts on: every write of the temporary file, its sync, its rename over
+    // the replaced file (named as that one) and the sync of that file's folder.
+    enum class ReplacementStep { write, syncFile, rename, syncFolder };
+    using ReplacementStepWatcher = std::function<void (ReplacementStep, const juce::File&)>;
+
+    // Tests watch the steps in the order they are taken; an empty watcher
+    // ends that. Set while no replacement is under way.
+    void setReplacementStepWatcher (ReplacementStepWatcher watcher);
 
     // Removes what replacements left in the folder when their process died
     // (killed while saving): files named <name>.<process id>.tmp whose process

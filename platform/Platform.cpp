@@ -90,6 +90,20 @@ bool moveToTrash (const juce::File& file)
     return file.isDirectory() ? file.deleteRecursively() : file.deleteFile();
 }
 
+juce::File getUnusedChildFile (const juce::File& folder, const juce::String& prefix, const juce::String& suffix)
+{
+    const auto isUnused = [] (const juce::File& file) { return ! file.exists() && ! file.isSymbolicLink(); };
+    auto file = folder.getNonexistentChildFile (prefix, suffix, false);
+
+    // Past a link that leads nowhere, on in the framework's way of numbering.
+    const auto separator = juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) ? "_" : "";
+
+    for (int number = 2; ! isUnused (file); ++number)
+        file = folder.getChildFile (prefix + separator + juce::String (number) + suffix);
+
+    return file;
+}
+
 int getProcessId()
 {
     return (int) ::getpid();

@@ -32,6 +32,13 @@ namespace orv::platform
     // File::getChildFile or File::getNonexistentChildFile.
     juce::String asFolderRelative (const juce::String& fileName);
 
+    // A child of the folder that nothing is at yet, named as
+    // File::getNonexistentChildFile names it (numbers not in brackets), but
+    // counting a link that leads nowhere as taken: the framework sees
+    // through links and takes such a name for free, and a file written there
+    // would either go where the link leads or replace the link.
+    juce::File getUnusedChildFile (const juce::File& folder, const juce::String& prefix, const juce::String& suffix);
+
     // This process's id: names that must differ between processes use it.
     int getProcessId();
 

@@ -1,6 +1,7 @@
 #include "presets/ResourceFile.h"
 #include "presets/ResourceCipher.h"
 #include "platform/FileReplacement.h"
+#include "platform/RegularFileInputStream.h"
 
 // The container reader: the header and entry table, the entries' bytes
 // (inflated and deciphered as flagged) and the signature over them. The
@@ -12,6 +13,7 @@ namespace
 {
 const char* const signatureEntryName = "__SIG__";
 constexpr int inflateStepSize = 65536;
+constexpr uint32_t tableReadRecords = 1024;   // entry records read and checked at a time
 
 // Little-endian field readers over a byte range; a field that the range
 // ends before reads as 0.
@@ -120,7 +122,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     // Taken before the read and compared after it: a table read while the
     // file was being replaced belongs to no stamp and is never current.
     const auto before = orv::platform::getFileStamp (file);
-    juce::FileInputStream in (file);
+    orv::platform::RegularFileInputStream in (file);
 
     if (! in.openedOk())
     {
@@ -153,6 +155,7 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     // reads its missing fields as 0); a count the file cannot hold is refused
     // before anything is allocated for it.
     const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
+    const auto tableEnd = (uint64_t) ResourceHeader::size + (uint64_t) header.entryCount * ResourceEntry::size;
 
     if (header.entryCount > 0
         && (uint64_t) ResourceHeader::size + (uint64_t) (header.entryCount - 1) * ResourceEntry::size >= fileLength)
@@ -161,29 +164,51 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
         return false;
     }
 
-    const auto tableSize = (size_t) juce::jmin ((uint64_t) header.entryCount * ResourceEntry::size,
-                                                fileLength - ResourceHeader::size);
-    juce::HeapBlock<uint8_t> table (tableSize, true);
-    const auto available = readFully (in, table.get(), tableSize);
+    // The table is read and checked a part at a time, and the list grows
+    // with the records read, never ahead of them: a table as long as its
+    // count claims but made of nothing (a sparse file of zeros) is refused at
+    // its first record, after one part.
+    const auto partRecords = juce::jmin (header.entryCount, tableReadRecords);
+    juce::HeapBlock<uint8_t> part ((size_t) partRecords * ResourceEntry::size);
 
-    entries.ensureStorageAllocated ((int) header.entryCount);
-
-    for (uint32_t i = 0; i < header.entryCount; ++i)
+    for (uint32_t first = 0; first < header.entryCount; first += partRecords)
     {
-        const auto base = (size_t) i * ResourceEntry::size;
-        ResourceEntry entry;
+        const auto records = (size_t) juce::jmin (partRecords, header.entryCount - first);
+        const auto available = readFully (in, part.get(), records * ResourceEntry::size);
 
-        if (base < available)
-            std::memcpy (entry.name, table.get() + base, juce::jmin (ResourceEntry::nameSize, available - base));
+        // Room for this part, and for as many records again as were read
+        // before it: few moves of a large table as it grows.
+        entries.ensureStorageAllocated (juce::jmax (entries.size() * 2, entries.size() + (int) records));
 
-        entry.type             = readLittleEndian<uint32_t> (table.get(), available, base + 64);
-        entry.flags            = readLittleEndian<uint32_t> (table.get(), available, base + 68);
-        entry.dataOffset       = readLittleEndian<uint64_t> (table.get(), available, base + 72);
-        entry.storedSize       = readLittleEndian<uint64_t> (table.get(), available, base + 80);
-        entry.uncompressedSize = readLittleEndian<uint64_t> (table.get(), available, base + 88);
-        entries.add (entry);
+        for (size_t r = 0; r < records; ++r)
+        {
+            const auto base = r * ResourceEntry::size;
+            ResourceEntry entry;
+
+            if (base < available)
+                std::memcpy (entry.name, part.get() + base, juce::jmin (ResourceEntry::nameSize, available - base));
+
+            entry.type             = readLittleEndian<uint32_t> (part.get(), available, base + 64);
+            entry.flags            = readLittleEndian<uint32_t> (part.get(), available, base + 68);
+            entry.dataOffset       = readLittleEndian<uint64_t> (part.get(), available, base + 72);
+            entry.storedSize       = readLittleEndian<uint64_t> (part.get(), available, base + 80);
+            entry.uncompressedSize = readLittleEndian<uint64_t> (part.get(), available, base + 88);
+
+            // Data lies after the table; a whole record that puts its data in
+            // the header or the table cannot have been written. (A record cut
+            // short by the end of the file reads its missing fields as 0.)
+            if (available - juce::jmin (available, base) >= ResourceEntry::size && entry.dataOffset < tableEnd)
+            {
+                entries.clear();
+                error = "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n" + path;
+                return false;
+            }
+
+            entries.add (entry);
+        }
     }
 
+    entries.minimiseStorageOverheads();
     indexNames();
 
     if (orv::platform::getFileStamp (file) == before)
@@ -277,7 +302,7 @@ const ResourceEntry* ResourceFile::findEntry (const juce::String& entryName) con
 
 juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) const
 {
-    juce::FileInputStream in (file);
+    orv::platform::RegularFileInputStream in (file);
 
     if (! in.openedOk())
         return {};

@@ -1,5 +1,6 @@
 #include "presets/ResourceFile.h"
 #include "platform/FileReplacement.h"
+#include "platform/RegularFileInputStream.h"
 #include <atomic>
 #include <thread>
 #include <zlib.h>
@@ -148,7 +149,7 @@ public:
             {
                 source = input.copiedFrom;
                 sources.push_back (source);
-                in = std::make_unique<juce::FileInputStream> (source->getFile());
+                in = std::make_unique<orv::platform::RegularFileInputStream> (source->getFile());
             }
 
             runStart = runEnd = entry.dataOffset;
@@ -203,7 +204,7 @@ private:
     juce::OutputStream& out;
     const ResourceFile* source = nullptr;
     std::vector<const ResourceFile*> sources;
-    std::unique_ptr<juce::FileInputStream> in;
+    std::unique_ptr<orv::platform::RegularFileInputStream> in;
     uint64_t runStart = 0, runEnd = 0;
     std::vector<char> part = std::vector<char> (1 << 16);
 };
@@ -257,8 +258,9 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
     }
 
     // Leftovers of writers killed while saving go first: each holds up to a
-    // whole bank's size, and nothing else would ever remove them.
-    removeStaleResourceWrites (target.getParentDirectory());
+    // whole bank's size, and nothing else would ever remove them. They lie
+    // where the temporary files are made: beside the file a link leads to.
+    removeStaleResourceWrites (orv::platform::getReplacedFile (target).getParentDirectory());
     orv::platform::FileReplacement out (target);
 
     bool ok = out.openedOk()

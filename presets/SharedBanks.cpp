@@ -2,6 +2,7 @@
 #include "presets/PresetPaths.h"
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
+#include "platform/RegularFileInputStream.h"
 
 namespace orv
 {
@@ -290,7 +291,7 @@ bool SharedBanks::refuseSave (PresetBank& bank, juce::String& error, const juce:
     if (! reloaded)
     {
         bank.writable = false;
-        error = name + (bank.file.existsAsFile() && ! juce::FileInputStream (bank.file).openedOk()
+        error = name + (bank.file.existsAsFile() && ! platform::RegularFileInputStream (bank.file).openedOk()
                             ? " cannot be read from its file any more."
                             : " was removed or damaged on disk by another program.")
               + " Nothing was saved: the bank is now read-only.";
@@ -329,12 +330,14 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
 {
     // Other processes replace bank files too. The check that the file is
     // still the one this bank was read from, the reading of its presets and
-    // the replacement run under a folder lock that every writer takes; a
-    // bank that never came from its file (an export, an import) has nothing
-    // to compare. A read-only file is never replaced, even where the folder
-    // would allow it: one made read-only since it was read has changed, one
-    // taken over by New Bank may have been read-only from the start.
-    const platform::FolderLock folderLock (bank.file.getParentDirectory());
+    // the replacement run under a lock that every writer takes, on the
+    // folder where the file is replaced (the folder of the file a link leads
+    // to, whichever link a writer came by); a bank that never came from its
+    // file (an export, an import) has nothing to compare. A read-only file is
+    // never replaced, even where the folder would allow it: one made
+    // read-only since it was read has changed, one taken over by New Bank may
+    // have been read-only from the start.
+    const platform::FolderLock folderLock (platform::getReplacedFile (bank.file).getParentDirectory());
 
     if (bank.resourceFile.isLoaded() && (! bank.resourceFile.isCurrent() || ! platform::isWritableFile (bank.file)))
         return refuseSave (bank, error);
@@ -388,7 +391,7 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
 bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
                                  const juce::Array<ResourceInput>& entries, juce::String& error)
 {
-    jassert (folderLock.isFor (bank.file.getParentDirectory()));
+    jassert (folderLock.isFor (platform::getReplacedFile (bank.file).getParentDirectory()));
     jassert (entries.size() == bank.presets.size() + 1 && entries.getReference (0).name == PresetBank::metaEntryName);
     juce::ignoreUnused (folderLock);
 
@@ -636,16 +639,18 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
         // then.
         const platform::FolderLock folderLock (folder);
 
-        if (file.exists())
+        if (file.exists() || file.isSymbolicLink())
         {
             meta = parseBankJson (bank->openFile (file, publicKey, false, openError));
 
-            // A file that is there but not loaded is taken over only when it
-            // reads as a bank: one whose meta entry cannot be read still holds
-            // presets, which the new bank's first save would wipe. The new bank
-            // gets a file of its own beside it, and the damaged one stays as it is.
-            if (bank->resourceFile.isLoaded() && ! meta.isObject())
-                file = folder.getNonexistentChildFile (platform::asFolderRelative (fileName), ".orv", false);
+            // What is there but not loaded is taken over only when it reads as
+            // a bank. Anything else stays as it is and the new bank gets a
+            // file of its own beside it: a bank whose meta entry cannot be read
+            // still holds presets, which the new bank's first save would wipe,
+            // and a file that cannot be read at all (no container, no regular
+            // file, a link that leads nowhere) may be the user's all the same.
+            if (! meta.isObject())
+                file = platform::getUnusedChildFile (folder, platform::asFolderRelative (fileName), ".orv");
         }
 
         if (! file.exists())

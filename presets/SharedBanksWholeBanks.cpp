@@ -32,8 +32,11 @@ bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
 
     const auto file = banks[bankIndex]->file;
 
-    // Falls back to deleting the file when there is no trash to move it to.
-    if (! platform::moveToTrash (file))
+    // A bank that is a link leaves the folder with its link, and the file the
+    // link leads to (the user's own, kept elsewhere on purpose) stays where
+    // it is. A bank file goes to the trash, or is deleted when there is no
+    // trash to move it to.
+    if (! (file.isSymbolicLink() ? file.deleteFile() : platform::moveToTrash (file)))
     {
         error = "Cannot delete " + quoted (file.getFullPathName()) + ".";
         return false;
@@ -150,8 +153,8 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         // The free name is chosen and taken under the lock: two imports at
         // once never pick the same file.
         const platform::FolderLock folderLock (userFolder);
-        imported->file = userFolder.getNonexistentChildFile (
-            platform::asFolderRelative (sanitiseBankFileName (imported->displayName)), ".orv", false);
+        imported->file = platform::getUnusedChildFile (
+            userFolder, platform::asFolderRelative (sanitiseBankFileName (imported->displayName)), ".orv");
 
         entries.insert (0, PresetBank::makeMetaInput (*imported));
 
@@ -231,7 +234,7 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     // Writing over a loaded bank's file would leave that bank's reader and
     // cache describing a file that no longer exists; a file made read-only
     // is never replaced.
-    const platform::FolderLock folderLock (targetFile.getParentDirectory());
+    const platform::FolderLock folderLock (platform::getReplacedFile (targetFile).getParentDirectory());
 
     if (! checkExportTarget (targetFile, error))
         return false;

@@ -5,6 +5,7 @@
 #include "tools/orvsign/TestKeys.h"
 #include "support/TempFolder.h"
 #include <map>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,38 @@ inline juce::File writeGzipEntries (const juce::File& file, const std::vector<st
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
+}
+
+// A container header claiming `count` entries, its first `wholeRecords`
+// records such as a real table holds (each an empty entry whose data would
+// start right after the table), then zero bytes up to the end of the table,
+// which take no space on disk (a sparse file).
+inline bool writeClaimingTable (const juce::File& file, juce::uint32 count, juce::uint32 wholeRecords = 0)
+{
+    const auto tableEnd = (juce::uint64) ResourceHeader::size + (juce::uint64) count * ResourceEntry::size;
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        if (! out.openedOk())
+            return false;
+        out.write (ResourceHeader::magicBytes, sizeof (ResourceHeader::magicBytes));
+        out.writeShort (1);
+        out.writeShort (0);
+        out.writeInt ((int) count);
+        for (juce::uint32 i = 0; i < wholeRecords; ++i)
+        {
+            char name[ResourceEntry::nameSize] {};
+            juce::String ("e" + juce::String (i)).copyToUTF8 (name, sizeof (name));
+            out.write (name, sizeof (name));
+            out.writeInt (5);
+            out.writeInt (0);
+            out.writeInt64 ((juce::int64) tableEnd);
+            out.writeInt64 (0);
+            out.writeInt64 (0);
+        }
+    }
+    return ::truncate (file.getFullPathName().toRawUTF8(), (off_t) tableEnd) == 0;
 }
 
 inline juce::MemoryBlock gzipOf (const juce::String& text)

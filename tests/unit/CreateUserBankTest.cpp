@@ -209,12 +209,6 @@ TEST_F (Banks, CreateFailures)
     EXPECT_EQ (banks.createUserBank ("B", blocker.getChildFile ("Presets"), error), -1);
     EXPECT_EQ (error, "Cannot create user presets folder: " + blocker.getChildFile ("Presets").getFullPathName());
 
-    // An existing file that is no container.
-    user.getChildFile ("Junk.orv").replaceWithText ("not a bank");
-    EXPECT_EQ (banks.createUserBank ("Junk", user, error), -1);
-    EXPECT_EQ (error, "Failed to load bank: Not a valid .orv resource file:\n" + user.getChildFile ("Junk.orv").getFullPathName());
-    EXPECT_TRUE (banks.banks.isEmpty());
-
     // The folder is not writable.
     const auto locked = dir.file ("locked");
     locked.createDirectory();

@@ -50,6 +50,28 @@ juce::String cannotSave (const juce::File& file, const char* reason)
 {
     return "Cannot save \"" + file.getFullPathName() + "\": " + reason + ".";
 }
+
+using orv::platform::ReplacementStep;
+
+// The steps replacements take while the object lives, each with the file it
+// acts on, one entry for a run of writes.
+struct ReplacementSteps
+{
+    ReplacementSteps()
+    {
+        orv::platform::setReplacementStepWatcher ([this] (ReplacementStep step, const juce::File& file)
+        {
+            static const char* const names[] { "write", "sync file", "rename", "sync folder" };
+            const auto text = juce::String (names[(int) step]) + " " + file.getFullPathName();
+            if (taken.isEmpty() || taken[taken.size() - 1] != text)
+                taken.add (text);
+        });
+    }
+
+    ~ReplacementSteps() { orv::platform::setReplacementStepWatcher ({}); }
+
+    juce::StringArray taken;
+};
 } // namespace
 
 //==============================================================================
@@ -151,9 +173,89 @@ TEST (PlatformFileReplacementPermissions, AReadOnlyFileIsNeverReplaced)
 }
 
 //==============================================================================
+// A replacement reaches the disk in this order: the temporary file written
+// beside the file replaced and synced, renamed over it, and its folder synced
+// (without the syncs a power cut can leave the old file, an empty one or
+// none). Through a link the file replaced is the one the link leads to, by
+// however many links: its folder holds the temporary file and is synced, and
+// the link stays a link.
+TEST (PlatformFileReplacementSteps, WriteSyncRenameAndSyncTheFolderOfTheFileReplaced)
+{
+    TempFolder dir;
+    const auto real = dir.file ("real/Bank.orv");
+    const auto links = dir.file ("links");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory().wasOk() && links.createDirectory().wasOk());
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (real, entries (2, 1), error)) << error;
+    const auto link = [&] (const char* name, const juce::String& target)
+    {
+        EXPECT_TRUE (juce::File::createSymbolicLink (links.getChildFile (name), target, false)) << name;
+        return links.getChildFile (name);
+    };
+
+    struct Case { const char* what; juce::File target; };
+    const Case cases[] {
+        { "the file itself", real },
+        { "a link", link ("Absolute.orv", real.getFullPathName()) },
+        { "a relative link", link ("Relative.orv", "../real/Bank.orv") },
+        { "a link to a link", link ("Chain.orv", "Absolute.orv") },
+    };
+
+    const auto temporary = bankfiles::tempFileFor (real);
+    const auto newer = entries (40, 5);   // more than the writer's buffer holds
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (writeResourceFile (real, entries (2, 1), error)) << error;
+        const auto wasLink = c.target.isSymbolicLink();
+        ReplacementSteps steps;
+
+        ASSERT_TRUE (writeResourceFile (c.target, newer, error)) << error;
+
+        juce::StringArray expected;
+        expected.add ("write " + temporary.getFullPathName());
+        expected.add ("sync file " + temporary.getFullPathName());
+        expected.add ("rename " + real.getFullPathName());
+        expected.add ("sync folder " + real.getParentDirectory().getFullPathName());
+        EXPECT_EQ (steps.taken, expected);
+        EXPECT_EQ (c.target.isSymbolicLink(), wasLink);
+        ResourceFile reader;
+        ASSERT_TRUE (reader.open (real, error)) << error;
+        EXPECT_EQ (reader.getEntries().size(), newer.size());
+        EXPECT_EQ (temporaryFiles (real.getParentDirectory()), juce::StringArray());
+        EXPECT_EQ (temporaryFiles (links), juce::StringArray());
+    }
+}
+
+// A link whose file is gone (a synced folder not there yet, say) is not
+// written: the link stays, to find the file again when it is back, and
+// nothing is made where it leads.
+TEST (PlatformFileReplacementSteps, ALinkThatLeadsNowhereIsNotWritten)
+{
+    TempFolder dir;
+    const auto link = dir.file ("Bank.orv");
+    const auto missing = dir.file ("elsewhere/Bank.orv");
+    ASSERT_TRUE (missing.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, missing.getFullPathName(), false));
+    ReplacementSteps steps;
+
+    juce::String error;
+    EXPECT_FALSE (writeResourceFile (link, entries (2, 1), error));
+    EXPECT_EQ (error, cannotSave (link, "it is a link to a file that is not there"));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), missing);
+    EXPECT_FALSE (missing.exists());
+    EXPECT_EQ (temporaryFiles (dir()), juce::StringArray());
+    EXPECT_EQ (temporaryFiles (missing.getParentDirectory()), juce::StringArray());
+    EXPECT_EQ (steps.taken, juce::StringArray());
+}
+
+//==============================================================================
 // A writer killed while saving leaves its temporary file; the next write of
-// a bank in that folder, or the next scan of it, removes it. Temporaries of
-// live writers and files of other programs named alike stay.
+// a bank in that folder (also one through a link elsewhere), or the next scan
+// of it, removes it. Temporaries of live writers and files of other programs
+// named alike stay.
 TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
 {
     struct Case { const char* what; std::function<void (const juce::File& folder)> next; };
@@ -167,6 +269,16 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
           {
               orv::SharedBanks banks;
               banks.rescan (folder.getSiblingFile ("factory"), folder);
+          } },
+        { "a bank in the folder written through a link elsewhere", [] (const juce::File& folder)
+          {
+              const auto linked = folder.getChildFile ("Linked.orv");
+              const auto link = folder.getSiblingFile ("links").getChildFile ("Linked.orv");
+              ASSERT_TRUE (linked.replaceWithText ("about to be replaced"));
+              ASSERT_TRUE (link.getParentDirectory().createDirectory().wasOk());
+              ASSERT_TRUE (linked.createSymbolicLink (link, false));
+              juce::String error;
+              EXPECT_TRUE (writeResourceFile (link, entries (1, 7), error)) << error;
           } },
     };
 

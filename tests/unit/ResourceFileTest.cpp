@@ -3,6 +3,7 @@
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include "support/BankFiles.h"
+#include "support/SpecialFiles.h"
 #include "unit/Unprivileged.h"
 #include <juce_graphics/juce_graphics.h>
 #include <sys/resource.h>
@@ -376,6 +377,73 @@ TEST (ResourceFileOpen, UnreadableFile)
     chmod (file.getFullPathName().toRawUTF8(), 0600);
 }
 
+// Only regular files are read, and opening never waits: a FIFO (where an
+// open waits for a writer, maybe for ever) or a device, also reached through
+// links, cannot be opened; a socket or a link that leads nowhere is no file;
+// a link to a container, or a chain of links, is that container.
+TEST (ResourceFileOpen, OnlyRegularFilesAreReadAndNoneIsWaitedFor)
+{
+    TempFolder dir;
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (dir.file ("real.orv"), { input ("a", bytesOf ("hello")) }, error)) << error;
+    const WatchedFifo fifo (dir.file ("fifo.orv"));
+    ASSERT_TRUE (fifo.isMade());
+    const BoundSocket socket (dir.file ("socket.orv"));
+    ASSERT_TRUE (socket.isBound());
+    const auto link = [&] (const char* name, const juce::String& target)
+    {
+        EXPECT_TRUE (juce::File::createSymbolicLink (dir.file (name), target, false)) << name;
+        return dir.file (name);
+    };
+
+    const auto path = [&] (const char* name) { return dir.file (name).getFullPathName(); };
+    struct Case { juce::File file; juce::String message; };
+    const Case cases[] {
+        { link ("link.orv", path ("real.orv")), {} },
+        { link ("chain.orv", "link.orv"), {} },
+        { dir.file ("fifo.orv"), "Could not open resource file:\n" + path ("fifo.orv") },
+        { link ("fifolink.orv", "fifo.orv"), "Could not open resource file:\n" + path ("fifolink.orv") },
+        { dir.file ("socket.orv"), "Resource file not found:\n" + path ("socket.orv") },   // a folder, to the framework
+        { link ("device.orv", "/dev/zero"), "Could not open resource file:\n" + path ("device.orv") },
+        { link ("gone.orv", path ("missing.orv")), "Resource file not found:\n" + path ("gone.orv") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        ResourceFile reader;
+        juce::String message;
+        EXPECT_EQ (reader.open (c.file, message), c.message.isEmpty());
+        EXPECT_EQ (message, c.message);
+        EXPECT_EQ (reader.readEntry ("a", {}) == bytesOf ("hello"), c.message.isEmpty());
+    }
+
+    EXPECT_EQ (fifo.getReadersSeen(), 0) << "a FIFO was opened for reading";
+}
+
+// A container replaced by a FIFO after its table was read (by another
+// program): its entries read empty, and copying them fails, without waiting
+// at the FIFO.
+TEST (ResourceFileOpen, AFileReplacedByAFifoReadsEmptyWithoutWaiting)
+{
+    TempFolder dir;
+    const auto file = dir.file ("bank.orv");
+    juce::String error;
+    ASSERT_TRUE (writeResourceFile (file, { input ("a", bytesOf ("hello")) }, error)) << error;
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (file, error)) << error;
+
+    ASSERT_TRUE (file.deleteFile());
+    const WatchedFifo fifo (file);
+    ASSERT_TRUE (fifo.isMade());
+
+    EXPECT_TRUE (reader.readEntry ("a", {}).isEmpty());
+    ResourceInput copied;
+    ASSERT_TRUE (reader.copyEntry ("a", "a", copied));
+    EXPECT_FALSE (writeResourceFile (dir.file ("copy.orv"), { copied }, error)) << "copied from the FIFO";
+    EXPECT_EQ (fifo.getReadersSeen(), 0) << "the FIFO was opened for reading";
+}
+
 TEST (ResourceFileOpen, ReopenClearsPreviousState)
 {
     TempFolder dir;
@@ -439,6 +507,53 @@ TEST (ResourceFileHostile, TableLargerThanFileFailsOpen)
                               + dir.file ("big.orv").getFullPathName());
         EXPECT_TRUE (reader.getEntries().isEmpty());
     }
+}
+
+// Data lies after the entry table. A whole record that puts an entry's data
+// inside the header or the table cannot come from any writer: the file is
+// damaged. The check is made as the table is read, so a table of millions of
+// zero records (a sparse file) is refused at its first zero record.
+TEST (ResourceFileHostile, DataInsideTheHeaderOrTableIsDamage)
+{
+    TempFolder dir;
+    const auto good = container ({ entry ("a", "x"), entry ("b", "y"), entry ("c", "z") });
+    constexpr uint64_t tableEnd = 16 + 3 * 96;
+
+    struct Case { int record; uint64_t offset; bool damaged; };
+    const Case cases[] {
+        { 0, 0, true }, { 2, 15, true }, { 1, 16, true }, { 1, tableEnd - 1, true },
+        { 2, tableEnd, false }, { 0, tableEnd + 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("record " + juce::String (c.record) + " at " + juce::String ((juce::int64) c.offset));
+        auto bytes = good;
+        auto* record = static_cast<uint8_t*> (bytes.getData()) + 16 + 96 * c.record;
+        for (int i = 0; i < 8; ++i)
+            record[72 + i] = (uint8_t) (c.offset >> (8 * i));
+
+        ResourceFile reader;
+        juce::String error;
+        const auto file = writeBytes (dir.file ("t.orv"), bytes);
+        EXPECT_EQ (reader.open (file, error), ! c.damaged);
+        if (c.damaged)
+        {
+            EXPECT_EQ (error, "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n"
+                                  + file.getFullPathName());
+            EXPECT_TRUE (reader.getEntries().isEmpty());
+        }
+    }
+
+    // A million records, zeros after the first thousand, taking no space on disk.
+    const auto sparse = dir.file ("sparse.orv");
+    ASSERT_TRUE (bankfiles::writeClaimingTable (sparse, 1000 * 1000, 1000));
+    ResourceFile reader;
+    juce::String error;
+    EXPECT_FALSE (reader.open (sparse, error));
+    EXPECT_EQ (error, "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n"
+                          + sparse.getFullPathName());
+    EXPECT_TRUE (reader.getEntries().isEmpty());
 }
 
 TEST (ResourceFileHostile, CutRecordReadsMissingFieldsAsZero)

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include "unit/BankEditingFixture.h"
 #include "support/ScopedEnvironment.h"
+#include "platform/RegularFileInputStream.h"
+#include "support/SpecialFiles.h"
 #include "unit/Unprivileged.h"
+#include <optional>
 #include <sys/stat.h>
 
 using namespace bankfiles;
@@ -169,6 +172,58 @@ TEST_F (Banks, NewBankLeavesAFileItCannotReadAsItIs)
     EXPECT_EQ (entryText (damaged, "preset_000"), preset ("A", "7"));
     EXPECT_EQ (entryText (damaged, "preset_001"), preset ("B", "8"));
     EXPECT_EQ (bankfiles::readDiskBank (banks.banks[index]->file).presetNames, names ({ "New" }));
+}
+
+// Whatever lies where New Bank would put its file without being a bank that
+// can be read stays as it is, and the bank gets a file of its own beside it:
+// a file that is no container at all, a container damaged beyond reading, a
+// FIFO (never opened), a socket, a folder, a link that leads nowhere.
+TEST_F (Banks, NewBankLeavesWhateverIsNoBankAsItIsAndTakesAFileOfItsOwn)
+{
+    struct Case { const char* what; std::function<void (const juce::File&)> lay; };
+    std::optional<WatchedFifo> fifo;
+    std::optional<BoundSocket> socket;
+    const Case cases[] {
+        { "no container", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (randomBytes (3000, 5).getData(), 3000)); } },
+        { "a damaged table", [] (const juce::File& f) { ASSERT_TRUE (writeClaimingTable (f, 1000)); } },
+        { "a FIFO", [&] (const juce::File& f) { fifo.emplace (f); ASSERT_TRUE (fifo->isMade()); } },
+        { "a socket", [&] (const juce::File& f) { socket.emplace (f); ASSERT_TRUE (socket->isBound()); } },
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory().wasOk()); } },
+        { "a link that leads nowhere", [&] (const juce::File& f)
+          { ASSERT_TRUE (juce::File::createSymbolicLink (f, dir.file ("gone.orv").getFullPathName(), false)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder folder;
+        const auto inTheWay = folder.file ("My_Presets.orv");
+        c.lay (inTheWay);
+        const auto regular = orv::platform::isRegularFile (inTheWay);
+        const auto before = regular ? fileBytes (inTheWay) : juce::MemoryBlock();
+        orv::SharedBanks collection;
+
+        juce::String error;
+        const auto index = collection.createUserBank ("My Presets", folder(), error);
+        ASSERT_GE (index, 0) << error;
+        const auto& bank = *collection.banks[index];
+        EXPECT_EQ (bank.displayName, "My Presets");
+        EXPECT_NE (bank.file, inTheWay);
+        EXPECT_EQ (bank.file.getParentDirectory(), folder());
+        EXPECT_EQ (readDiskBank (bank.file).displayName, "My Presets");
+        EXPECT_TRUE (inTheWay.exists() || inTheWay.isSymbolicLink()) << "what lay there is gone";
+        if (regular)
+        {
+            EXPECT_EQ (fileBytes (inTheWay), before);
+        }
+        if (fifo.has_value())
+        {
+            EXPECT_EQ (fifo->getReadersSeen(), 0) << "the FIFO was opened for reading";
+        }
+
+        fifo.reset();
+        socket.reset();
+    }
 }
 
 //==============================================================================

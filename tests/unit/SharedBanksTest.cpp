@@ -435,6 +435,30 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
 #endif
 }
 
+// A sparse file whose header claims ten million entries: 960 MB long but,
+// past its first few thousand records, holding nothing. It is a damaged file,
+// found out at its first empty record, and reading it holds no memory for the
+// entries it only claims; the banks beside it load.
+TEST_F (Banks, AFileClaimingMillionsOfEntriesIsDamagedAndMemoryStaysBounded)
+{
+    constexpr juce::uint32 count = 10 * 1000 * 1000;
+    writeSimple (user.getChildFile ("Good.orv"), "Good", 2);
+    ASSERT_TRUE (writeClaimingTable (user.getChildFile ("Huge.orv"), count, 5000));
+
+    const auto growth = peakMemoryGrowth ([&]
+    {
+        scan();
+        EXPECT_EQ (bankNames(), names ({ "Good" }));
+    });
+
+#ifndef ORVI_SANITIZED_ALLOCATOR   // the ordinary build measures the bound
+    ASSERT_GE (growth, 0) << "the peak of resident memory cannot be measured here";
+    EXPECT_LT (growth, (juce::int64) 32 * 1024 * 1024);
+#else
+    juce::ignoreUnused (growth);
+#endif
+}
+
 // Other programs escape characters beyond the Basic Multilingual Plane as
 // surrogate pairs (standard JSON). They are read as the one character and
 // written back as its UTF-8; a lone surrogate never makes the file invalid.

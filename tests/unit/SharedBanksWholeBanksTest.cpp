@@ -1,5 +1,6 @@
 #include "unit/BankEditingFixture.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SpecialFiles.h"
 #include "tools/orvsign/ContainerSigner.h"
 #include "tools/orvsign/TestKeys.h"
 #include <fcntl.h>
@@ -276,6 +277,16 @@ TEST_F (BanksWholeBanks, ImportNeverOverwritesAFileInTheUserFolder)
     EXPECT_EQ (banks.banks[index]->file, user.getChildFile ("Name2.orv"));
     EXPECT_EQ (existing.loadFileAsString(), "not loaded");
     EXPECT_EQ (readDiskBank (user.getChildFile ("Name2.orv")).displayName, "Name");
+
+    // A link that leads nowhere holds its name too, and is neither replaced
+    // nor written through.
+    const auto gone = sources.getChildFile ("gone/Other.orv");
+    ASSERT_TRUE (juce::File::createSymbolicLink (user.getChildFile ("Other.orv"), gone.getFullPathName(), false));
+    const auto other = banks.importBank (writeSource ("Other.orv", "Other"), error);
+    ASSERT_GE (other, 0) << error;
+    EXPECT_EQ (banks.banks[other]->file, user.getChildFile ("Other2.orv"));
+    EXPECT_TRUE (user.getChildFile ("Other.orv").isSymbolicLink());
+    EXPECT_FALSE (gone.exists());
 }
 
 TEST_F (BanksWholeBanks, ImportedFileNamesStayInTheUserFolder)
@@ -433,6 +444,8 @@ TEST_F (BanksWholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
     const auto notContainer = sources.getChildFile ("junk.orv");
     notContainer.replaceWithText ("just text, no container");
     const auto missing = sources.getChildFile ("missing.orv");
+    const WatchedFifo fifo (sources.getChildFile ("pipe.orv"));
+    ASSERT_TRUE (fifo.isMade());
 
     const auto noMeta = sources.getChildFile ("nometa.orv");
     {
@@ -461,6 +474,8 @@ TEST_F (BanksWholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
           "\"junk.orv\" is not a preset bank: Not a valid .orv resource file:\n" + notContainer.getFullPathName() },
         { "missing file", missing,
           "\"missing.orv\" is not a preset bank: Resource file not found:\n" + missing.getFullPathName() },
+        { "a FIFO", sources.getChildFile ("pipe.orv"),
+          "\"pipe.orv\" is not a preset bank: Could not open resource file:\n" + sources.getChildFile ("pipe.orv").getFullPathName() },
         { "no meta entry", noMeta, "\"nometa.orv\" is not a preset bank." },
         { "meta is a JSON string", metaString, "\"string.orv\" is not a preset bank." },
         { "enciphered for another key", otherKey, "\"otherkey.orv\" is not a preset bank." },
@@ -477,6 +492,7 @@ TEST_F (BanksWholeBanks, ImportThatFailsLeavesNoFileAndNoBank)
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
         EXPECT_EQ (userFolderListing(), listing);
     }
+    EXPECT_EQ (fifo.getReadersSeen(), 0) << "the FIFO was opened for reading";
 }
 
 TEST_F (BanksWholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
