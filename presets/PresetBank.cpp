@@ -219,11 +219,16 @@ void writeJson (juce::MemoryOutputStream& out, const juce::var& value)
 
 // The framework's parser recurses once per nesting level; bank files nest two
 // levels deep, so a text nested absurdly deep is refused before it can
-// exhaust the stack.
-bool isNestedTooDeeply (const char* text, size_t size)
+// exhaust the stack. Each value it parses (and each preset a meta entry
+// lists) takes tens of bytes of memory where the text may take two: a few
+// megabytes of gzip can list millions of empty names, which would take
+// gigabytes. A bank of PresetBank::maxValues presets is ten times the
+// largest library a user keeps in one bank.
+bool isBeyondParsingBounds (const char* text, size_t size)
 {
     constexpr int maxDepth = 100;
     int depth = 0;
+    size_t separators = 0;
     bool inString = false;
 
     for (size_t i = 0; i < size; ++i)
@@ -246,6 +251,8 @@ bool isNestedTooDeeply (const char* text, size_t size)
         }
         else if (c == ']' || c == '}')
             --depth;
+        else if (c == ',' && ++separators >= PresetBank::maxValues)
+            return true;
     }
 
     return false;
@@ -387,7 +394,7 @@ juce::String toBankJson (const juce::var& value)
 
 juce::var parseBankJson (const juce::MemoryBlock& data)
 {
-    if (data.isEmpty() || isNestedTooDeeply (static_cast<const char*> (data.getData()), data.getSize()))
+    if (data.isEmpty() || isBeyondParsingBounds (static_cast<const char*> (data.getData()), data.getSize()))
         return {};
 
     juce::var result;

@@ -46,6 +46,11 @@ public:
     // limit would take gigabytes and minutes to import.
     static constexpr size_t maxContentSize = (size_t) 16 * 1024 * 1024;
 
+    // The most values any one entry's JSON holds, presets and folders of a
+    // meta entry included: a text holding more is not read (see
+    // parseBankJson).
+    static constexpr size_t maxValues = 1000 * 1000;
+
     juce::String displayName;
     juce::File file;
     ResourceFile resourceFile;                 // reopened after every successful write
@@ -92,6 +97,7 @@ juce::String makePresetEntryName (int index, const juce::String& current);
 // characters as raw UTF-8, at most 15 decimal places.
 juce::String toBankJson (const juce::var& value);
 
-// Parses an entry's bytes as UTF-8 JSON; void when they do not parse. The
-// caller applies the object test.
+// Parses an entry's bytes as UTF-8 JSON; void when they do not parse, or
+// nest deeper or hold more values than any bank file does. The caller
+// applies the object test.
 juce::var parseBankJson (const juce::MemoryBlock& data);

@@ -86,6 +86,21 @@ TEST (BanksUserFolder, AFileClaimingMillionsOfEntriesCostsNoMemoryAndIsNoBank)
     EXPECT_EQ (bankNamesOfPrograms (run.output).joinIntoString (", ").toStdString(), "Factory, Plain") << run.output;
 }
 
+// A bank file of a few hundred kilobytes whose meta entry lists twenty
+// million presets with empty names: reading it would take gigabytes; it is
+// no bank, and the host starts as without it.
+TEST (BanksUserFolder, AMetaListingMillionsOfPresetsCostsNoMemoryAndIsNoBank)
+{
+    const PrivateUserFolders folders;
+    bankfiles::writeUserBank ("Plain.orv", "Plain", { "Kick" });
+    bankfiles::writeGzipEntries (bankfiles::userBankFolder().getChildFile ("Many.orv"),
+                                 { { PresetBank::metaEntryName, bankfiles::gzipOfMetaWithEmptyNames ("Many", 20 * 1000 * 1000) } });
+
+    const auto run = hostInfo ({ 120, (juce::uint64) 512 << 20 });
+    ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
+    EXPECT_EQ (bankNamesOfPrograms (run.output).joinIntoString (", ").toStdString(), "Factory, Plain") << run.output;
+}
+
 // At the very first start the folder holds only a file named like the
 // default bank that is no bank: the user still gets one, in a file of its
 // own, and the other file stays as it was.

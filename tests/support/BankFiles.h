@@ -101,6 +101,22 @@ inline juce::MemoryBlock gzipOfZeros (size_t size)
     return out.getMemoryBlock();
 }
 
+// The gzip stream of a meta entry listing `count` presets with empty names:
+// a few bytes per thousand names, however many there are.
+inline juce::MemoryBlock gzipOfMetaWithEmptyNames (const juce::String& displayName, size_t count)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream gzip (out, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip << "{\"display_name\": \"" << displayName << "\", \"version\": 1, \"preset_names\": [";
+        const auto names = juce::String::repeatedString ("\"\", ", 100000);
+        for (size_t done = 0; done + 1 < count; done += 100000)
+            gzip.write (names.toRawUTF8(), (size_t) juce::jmin ((size_t) 100000, count - 1 - done) * 4);
+        gzip << (count > 0 ? "\"\"" : "") << "]}";
+    }
+    return out.getMemoryBlock();
+}
+
 // A container whose entries hold the given gzip streams as they are, each
 // marked compressed.
 inline juce::File writeGzipEntries (const juce::File& file, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)

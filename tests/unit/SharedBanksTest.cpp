@@ -61,6 +61,9 @@ TEST_F (Banks, MetaOddities)
         { "broken.orv", "{\"display_name\": ", nullptr },
         { "empty.orv", "", nullptr },
         { "deep.orv", juce::String::repeatedString ("[", 100000), nullptr },
+        // As many values as a bank may hold, and one more.
+        { "within.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues - 1) + "0]", "within:" },
+        { "beyond.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues) + "0]", nullptr },
     };
 
     for (const auto& c : cases)
@@ -94,6 +97,8 @@ TEST_F (Banks, EntryNamesComeFromThePosition)
     EXPECT_EQ (makePresetEntryName (7), "preset_007");
     EXPECT_EQ (makePresetEntryName (999), "preset_999");
     EXPECT_EQ (makePresetEntryName (1000), "preset_1000");
+    EXPECT_EQ (makePresetEntryName (7, "preset_007"), "preset_007");
+    EXPECT_EQ (makePresetEntryName (7, "preset_008"), "preset_007");
 }
 
 TEST_F (Banks, ReadOnlyUserFileIsListedNotWritableAndDefaultBankIsCreated)
