@@ -86,15 +86,16 @@ TEST (BanksUserFolder, AFileClaimingMillionsOfEntriesCostsNoMemoryAndIsNoBank)
     EXPECT_EQ (bankNamesOfPrograms (run.output).joinIntoString (", ").toStdString(), "Factory, Plain") << run.output;
 }
 
-// A bank file of a few hundred kilobytes whose meta entry lists twenty
-// million presets with empty names: reading it would take gigabytes; it is
-// no bank, and the host starts as without it.
+// A bank file of a few hundred kilobytes whose meta entry lists fifteen
+// million presets with empty names (60 MB of text, within the size an entry
+// may inflate to): reading them would take gigabytes; it is no bank, and the
+// host starts as without it.
 TEST (BanksUserFolder, AMetaListingMillionsOfPresetsCostsNoMemoryAndIsNoBank)
 {
     const PrivateUserFolders folders;
     bankfiles::writeUserBank ("Plain.orv", "Plain", { "Kick" });
     bankfiles::writeGzipEntries (bankfiles::userBankFolder().getChildFile ("Many.orv"),
-                                 { { PresetBank::metaEntryName, bankfiles::gzipOfMetaWithEmptyNames ("Many", 20 * 1000 * 1000) } });
+                                 { { PresetBank::metaEntryName, bankfiles::gzipOfMetaWithEmptyNames ("Many", 15 * 1000 * 1000) } });
 
     const auto run = hostInfo ({ 120, (juce::uint64) 512 << 20 });
     ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
