@@ -335,9 +335,14 @@ void PresetManagerComponent::confirmDeleteFolder (const PmTarget& folder)
 
 void PresetManagerComponent::confirmDeleteBank (const PmTarget& bank)
 {
+    // A bank linked in from elsewhere loses only its link: its file and
+    // presets stay where the link led.
     confirmDeletion ("Delete Bank",
-                     "Delete bank " + bank.name.quoted()
-                         + " and all its presets?\nThe bank file is moved to the recycle bin when possible.",
+                     bank.bankFile.isSymbolicLink()
+                         ? "Remove bank " + bank.name.quoted() + " from the bank folder?\nIt is a link: only the link is "
+                               "removed, and the bank file it leads to stays as it is."
+                         : "Delete bank " + bank.name.quoted()
+                               + " and all its presets?\nThe bank file is moved to the recycle bin when possible.",
                      whenAnswered (*this, [bank] (PresetManagerComponent& manager, int result)
                                    { manager.deleteBankConfirmed (result, bank); }));
 }

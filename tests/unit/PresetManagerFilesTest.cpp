@@ -393,6 +393,29 @@ TEST_F (PresetManagerFiles, DeleteAsksFirstAndRemovesFromTheFileOnlyWhenConfirme
     EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
 }
 
+// A bank linked into the bank folder from elsewhere: the box says that only
+// the link goes, and so it is; the file it led to keeps every preset.
+TEST_F (PresetManagerFiles, DeletingALinkedBankSaysAndRemovesOnlyTheLink)
+{
+    const auto real = outside.file ("synced/Other.orv");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (userFile ("Other.orv").moveFileTo (real));
+    ASSERT_TRUE (juce::File::createSymbolicLink (userFile ("Other.orv"), real.getFullPathName(), false));
+    const auto before = bankfiles::fileBytes (real);
+    manager->keyPressed (juce::KeyPress (juce::KeyPress::F5Key));
+    ASSERT_EQ (bankIndex ("Other"), other);
+
+    select (other, Kind::bank, "Other");
+    manager->deleteSelected();
+    EXPECT_EQ (dialogs.lastBox(), "warning|Delete Bank|Remove bank \"Other\" from the bank folder?\n"
+                                  "It is a link: only the link is removed, and the bank file it leads to stays as it is.");
+    dialogs.answerLastBox (1);
+
+    EXPECT_FALSE (userFile ("Other.orv").exists() || userFile ("Other.orv").isSymbolicLink());
+    EXPECT_EQ (bankfiles::fileBytes (real), before);
+    EXPECT_EQ (bankNames(), names ({ "Factory", "Mine" }));
+}
+
 TEST_F (PresetManagerFiles, FolderCountHoldsSubFoldersButNotLookalikes)
 {
     manager->confirmDeleteFolder (manager->targetAt (Kind::folder, mine, -1, "Pads"));
