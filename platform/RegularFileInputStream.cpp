@@ -53,6 +53,12 @@ juce::int64 RegularFileInputStream::getTotalLength()
     return handle >= 0 && ::fstat (handle, &info) == 0 ? (juce::int64) info.st_size : -1;
 }
 
+juce::int64 RegularFileInputStream::getStoredLength()
+{
+    struct stat info {};
+    return handle >= 0 && ::fstat (handle, &info) == 0 ? (juce::int64) info.st_blocks * 512 : -1;
+}
+
 bool RegularFileInputStream::isExhausted()
 {
     return position >= getTotalLength();

@@ -22,6 +22,9 @@ namespace orv::platform
         bool openedOk() const noexcept   { return handle >= 0; }
 
         juce::int64 getTotalLength() override;
+        // The bytes the file takes up on its disk: far fewer than its length
+        // for a sparse file, whose holes hold nothing.
+        juce::int64 getStoredLength();
         bool isExhausted() override;
         int read (void* destBuffer, int maxBytesToRead) override;
         juce::int64 getPosition() override   { return position; }

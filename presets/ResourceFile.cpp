@@ -171,6 +171,11 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
     const auto partRecords = juce::jmin (header.entryCount, tableReadRecords);
     juce::HeapBlock<uint8_t> part ((size_t) partRecords * ResourceEntry::size);
 
+    // Room, at once, for as many records as the file can really hold: all of
+    // them in a file written out, few in a sparse one.
+    const auto stored = (uint64_t) juce::jmax ((juce::int64) 0, in.getStoredLength());
+    entries.ensureStorageAllocated ((int) juce::jmin ((uint64_t) header.entryCount, stored / ResourceEntry::size + 1));
+
     for (uint32_t first = 0; first < header.entryCount; first += partRecords)
     {
         const auto records = (size_t) juce::jmin (partRecords, header.entryCount - first);
