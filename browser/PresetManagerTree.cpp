@@ -26,11 +26,15 @@ struct WantedItem
     const juce::String* name;   // lives while the items are set
     int presetIndex;
     bool editable;
+    const juce::File* bankFile = nullptr;   // banks: their file
 };
 
+// A bank's row stays the row of its file when the bank was renamed (by this
+// or another program), with every row below it.
 bool isItemFor (const PmItem& item, const WantedItem& wanted)
 {
-    return item.getKind() == wanted.kind && item.bankIndex == wanted.bankIndex && sameText (item.name, *wanted.name);
+    return item.getKind() == wanted.kind && item.bankIndex == wanted.bankIndex
+        && (sameText (item.name, *wanted.name) || (wanted.bankFile != nullptr && item.bankFile == *wanted.bankFile));
 }
 
 PmItem* makeItem (PresetManagerComponent& owner, const WantedItem& wanted)
@@ -62,10 +66,11 @@ std::vector<PmItem*> setSubItems (PresetManagerComponent& owner, juce::TreeViewI
 
     const auto keep = [&] (PmItem& item, const WantedItem& w)
     {
-        if (item.presetIndex != w.presetIndex || item.editable != w.editable)
+        if (item.presetIndex != w.presetIndex || item.editable != w.editable || ! sameText (item.name, *w.name))
         {
             item.presetIndex = w.presetIndex;
             item.editable = w.editable;
+            item.name = *w.name;
             item.repaintItem();
         }
         item.takeIdentityFromBanks();
@@ -304,7 +309,7 @@ void PresetManagerComponent::rebuildTree()
                     continue;
             }
 
-            wantedBanks.push_back ({ Kind::bank, b, &bank.displayName, -1, bank.writable });
+            wantedBanks.push_back ({ Kind::bank, b, &bank.displayName, -1, bank.writable, &bank.file });
             contents.emplace_back (std::move (presets), std::move (folders));
         }
 

@@ -596,6 +596,30 @@ TEST_F (PresetManagerScrolledTree, ARebuildIsLaidOutAndScrolledWhenItReturns)
     EXPECT_EQ (manager->tree.getViewport()->getViewPositionY(), 500);
 }
 
+// A preset deleted between others, and the bank renamed (by another program,
+// then F5): every other row keeps its item, its row component and its
+// openness; only the changed rows are made again.
+TEST_F (PresetManagerScrolledTree, RowsAroundAChangeAndUnderARenamedBankStay)
+{
+    const auto b = bankIndex ("Many");
+    auto* kept = itemNamed ("Many", Kind::preset, "Second/41");
+    const auto components = rowComponents();
+
+    juce::String error;
+    ASSERT_TRUE (processor->getBanks().deletePreset (b, processor->getBanks().findPreset (b, "Second/39"), error)) << error;
+    manager->rebuildTree();
+    EXPECT_EQ (itemNamed ("Many", Kind::preset, "Second/41"), kept);
+    auto after = rowComponents();
+    EXPECT_EQ (std::count_if (after.begin(), after.end(), [&] (auto* c)
+                              { return std::find (components.begin(), components.end(), c) != components.end(); }),
+               (long) after.size() - 1) << "only the row that moved into view is new";
+
+    ASSERT_TRUE (processor->getBanks().renameBank (b, "Renamed", error)) << error;
+    manager->rebuildTree();
+    EXPECT_EQ (itemNamed ("Renamed", Kind::preset, "Second/41"), kept);
+    EXPECT_FALSE (itemNamed ("Renamed", Kind::folder, "First")->isOpen());
+}
+
 // Rename, save, drop and duplicate rebuild and then select: the selected row
 // is scrolled to where it is in the rebuilt tree, with the closed folder
 // above it, and stays on screen after the tree's queued updates.
