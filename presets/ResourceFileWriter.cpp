@@ -11,11 +11,17 @@
 namespace
 {
 template <typename IntType>
+void storeLittleEndian (uint8_t* bytes, IntType value)
+{
+    for (size_t i = 0; i < sizeof (IntType); ++i)
+        bytes[i] = (uint8_t) ((uint64_t) value >> (8 * i));
+}
+
+template <typename IntType>
 bool writeLittleEndian (juce::OutputStream& out, IntType value)
 {
     uint8_t bytes[sizeof (IntType)];
-    for (size_t i = 0; i < sizeof (IntType); ++i)
-        bytes[i] = (uint8_t) ((uint64_t) value >> (8 * i));
+    storeLittleEndian (bytes, value);
     return out.write (bytes, sizeof (IntType));
 }
 
@@ -269,21 +275,30 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
            && writeLittleEndian<uint16_t> (out, 0)
            && writeLittleEndian<uint32_t> (out, (uint32_t) inputs.size());
 
-    for (int i = 0; ok && i < inputs.size(); ++i)
+    // The records go out a thousand at a time: a large bank's table is
+    // megabytes of them.
+    std::vector<uint8_t> records;
+    for (int first = 0; ok && first < inputs.size(); first += 1024)
     {
-        const auto& input = inputs.getReference (i);
-        const auto& s = stored[(size_t) i];
+        const auto count = juce::jmin (1024, inputs.size() - first);
+        records.assign ((size_t) count * ResourceEntry::size, 0);
 
-        char name[ResourceEntry::nameSize] {};
-        const auto* utf8 = input.name.toRawUTF8();
-        std::memcpy (name, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
+        for (int r = 0; r < count; ++r)
+        {
+            const auto& input = inputs.getReference (first + r);
+            const auto& s = stored[(size_t) (first + r)];
+            auto* record = records.data() + (size_t) r * ResourceEntry::size;
 
-        ok = out.write (name, sizeof (name))
-          && writeLittleEndian<uint32_t> (out, (uint32_t) input.type)
-          && writeLittleEndian<uint32_t> (out, s.flags)
-          && writeLittleEndian<uint64_t> (out, s.offset)
-          && writeLittleEndian<uint64_t> (out, s.size)
-          && writeLittleEndian<uint64_t> (out, s.uncompressedSize);
+            const auto* utf8 = input.name.toRawUTF8();
+            std::memcpy (record, utf8, juce::jmin (ResourceEntry::nameSize - 1, std::strlen (utf8)));
+            storeLittleEndian<uint32_t> (record + 64, (uint32_t) input.type);
+            storeLittleEndian<uint32_t> (record + 68, s.flags);
+            storeLittleEndian<uint64_t> (record + 72, s.offset);
+            storeLittleEndian<uint64_t> (record + 80, s.size);
+            storeLittleEndian<uint64_t> (record + 88, s.uncompressedSize);
+        }
+
+        ok = out.write (records.data(), records.size());
     }
 
     CopiedEntries copied (out);
