@@ -8,34 +8,49 @@
 
 namespace
 {
-    struct LargeLibrary
+    // A writable bank in memory, its presets unread ("Folder <p / perFolder>/
+    // Preset <first + p>"), listing its folders when asked to: the tree reads
+    // names and folder lists only.
+    PresetBank* makeBank (const juce::String& displayName, int numPresets, int first, int perFolder, bool listFolders)
     {
-        LargeLibrary()
+        auto* bank = new PresetBank();
+        bank->displayName = displayName;
+        bank->writable = true;
+        for (int f = 0; listFolders && f < numPresets / perFolder; ++f)
+            bank->folderNames.add ("Folder " + juce::String (f));
+        for (int p = 0; p < numPresets; ++p)
         {
-            // The tree reads names and folder lists only: the banks are added
-            // to the shared collection in memory, their presets unread.
+            bank->presets.add ({ "Folder " + juce::String (p / perFolder) + "/Preset " + juce::String (first + p), {} });
+            bank->presetCache.add ({});
+        }
+        return bank;
+    }
+
+    // The factory bank plus the banks a library adds to the shared collection.
+    struct ManagerLibrary
+    {
+        template <typename AddBanks>
+        explicit ManagerLibrary (AddBanks&& addBanks)
+        {
             auto& banks = processor.getBanks();
             const juce::ScopedLock sl (banks.lock);
-            for (int b = 0; b < 100; ++b)
-            {
-                auto* bank = new PresetBank();
-                bank->displayName = "User Bank " + juce::String (b);
-                bank->writable = true;
-                for (int f = 0; f < 10; ++f)
-                    bank->folderNames.add ("Folder " + juce::String (f));
-                for (int p = 0; p < 100; ++p)
-                {
-                    bank->presets.add ({ "Folder " + juce::String (p / 10) + "/Preset " + juce::String (b * 100 + p), {} });
-                    bank->presetCache.add ({});
-                }
-                banks.banks.add (bank);
-            }
+            addBanks (banks.banks);
             manager.setSize (560, 600);
         }
 
         BundleFolders folders;
         OrviProcessor processor;
         PresetManagerComponent manager { processor };
+    };
+
+    // 100 user banks of 100 presets in 10 listed folders.
+    struct LargeLibrary : ManagerLibrary
+    {
+        LargeLibrary() : ManagerLibrary ([] (auto& banks)
+        {
+            for (int b = 0; b < 100; ++b)
+                banks.add (makeBank ("User Bank " + juce::String (b), 100, b * 100, 10, true));
+        }) {}
     };
 
     void rebuildWithFilter (benchmark::State& state, const char* filter)
@@ -62,27 +77,9 @@ namespace
     BENCHMARK (BM_RebuildTreeNoMatch)->Unit (benchmark::kMillisecond);
 
     // One user bank of 100,000 presets in 100 folders beside the factory bank.
-    struct HugeBank
+    struct HugeBank : ManagerLibrary
     {
-        HugeBank()
-        {
-            auto& banks = processor.getBanks();
-            const juce::ScopedLock sl (banks.lock);
-            auto* bank = new PresetBank();
-            bank->displayName = "Huge";
-            bank->writable = true;
-            for (int p = 0; p < 100000; ++p)
-            {
-                bank->presets.add ({ "Folder " + juce::String (p / 1000) + "/Preset " + juce::String (p), {} });
-                bank->presetCache.add ({});
-            }
-            banks.banks.add (bank);
-            manager.setSize (560, 600);
-        }
-
-        BundleFolders folders;
-        OrviProcessor processor;
-        PresetManagerComponent manager { processor };
+        HugeBank() : ManagerLibrary ([] (auto& banks) { banks.add (makeBank ("Huge", 100000, 0, 1000, false)); }) {}
     };
 
     // The preset bar's 250 ms poll while the current preset stays (the

@@ -57,21 +57,6 @@ bool answersWithinGuard (orv::e2e::XTestInput& hands, const HangGuard& guard, co
     return hands.waitUntil (condition, hangGuardMs) && guard.holds();
 }
 
-juce::Image treePicture (PresetManagerSession& session)
-{
-    return orv::host::grabScreenArea (juce::Rectangle<int> (548, 482).withPosition (session.inManager ({ 6, PresetManagerSession::treeTop })));
-}
-
-// The first row of the tree's picture painted in the selected-row colour, or -1.
-int selectedRowOnScreen (const juce::Image& picture)
-{
-    const auto selected = juce::Colour (0xff2a4a6a);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (picture.getPixelAt (x, y).withAlpha (1.0f) == selected)
-                return y / PresetManagerSession::rowHeight;
-    return -1;
-}
 } // namespace
 
 // A bank with one preset 100,000 folders deep and a folder list 10,000 levels
@@ -138,7 +123,7 @@ TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsComplet
     const auto bankRow = factoryRows;
     const HangGuard select;
     hands.click (session.treeRow (bankRow));
-    ASSERT_TRUE (answersWithinGuard (hands, select, [&] { return selectedRowOnScreen (treePicture (session)) == bankRow; }));
+    ASSERT_TRUE (answersWithinGuard (hands, select, [&] { return PresetManagerSession::selectedRowOnScreen (session.treePicture()) == bankRow; }));
     hands.click (session.inManager ({ 265, 534 }));
     hands.typeText ("Saved");
     const HangGuard save;
@@ -148,7 +133,7 @@ TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsComplet
     EXPECT_TRUE (answersWithinGuard (hands, save, [&]
     {
         const auto meta = juce::JSON::parse (bankfiles::entryText (bank.file, PresetBank::metaEntryName));
-        return meta["preset_names"].size() == numPresets + 1 && selectedRowOnScreen (treePicture (session)) > bankRow;
+        return meta["preset_names"].size() == numPresets + 1 && PresetManagerSession::selectedRowOnScreen (session.treePicture()) > bankRow;
     })) << "the saved preset's row did not show";
     const auto meta = juce::JSON::parse (bankfiles::entryText (bank.file, PresetBank::metaEntryName));
     EXPECT_EQ (meta["preset_names"][numPresets].toString(), "Saved");

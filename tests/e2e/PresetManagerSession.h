@@ -133,6 +133,24 @@ public:
         return inManager ({ 6 + x, treeTop + row * rowHeight + y });
     }
 
+    // What the tree shows, as the X server holds it.
+    juce::Image treePicture()
+    {
+        return host::grabScreenArea (juce::Rectangle<int> (548, 482).withPosition (inManager ({ 6, treeTop })));
+    }
+
+    // The first row of a picture of the tree painted in the selected-row
+    // colour, or -1.
+    static int selectedRowOnScreen (const juce::Image& picture)
+    {
+        const auto selected = juce::Colour (0xff2a4a6a);
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                if (picture.getPixelAt (x, y).withAlpha (1.0f) == selected)
+                    return y / rowHeight;
+        return -1;
+    }
+
     // The host's program number of a program name, or -1.
     int programIndex (const juce::String& name)
     {

@@ -42,12 +42,6 @@ juce::StringArray numbered (const juce::String& prefix, int count)
 // The factory bank's rows (the bank, Init, four folders, eleven presets).
 constexpr int factoryRows = 17;
 
-// What the tree shows, as the X server holds it.
-juce::Image treePicture (PresetManagerSession& session)
-{
-    return orv::host::grabScreenArea (juce::Rectangle<int> (548, 482).withPosition (session.inManager ({ 6, PresetManagerSession::treeTop })));
-}
-
 bool samePicture (const juce::Image& a, const juce::Image& b)
 {
     if (a.isNull() || b.isNull() || a.getBounds() != b.getBounds())
@@ -59,16 +53,6 @@ bool samePicture (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-// The first row of the tree's picture painted in the selected-row colour, or -1.
-int selectedRowOnScreen (const juce::Image& picture)
-{
-    const auto selected = juce::Colour (0xff2a4a6a);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (picture.getPixelAt (x, y).withAlpha (1.0f) == selected)
-                return y / PresetManagerSession::rowHeight;
-    return -1;
-}
 } // namespace
 
 // A user selects a preset, scrolls away with the wheel and presses F5, or
@@ -85,24 +69,24 @@ TEST (PresetManagerTree, TheScrollPositionOutlivesF5AndReopeningWithARowSelected
 
     hands.click (session.treeRow (factoryRows + 3));
     PresetManagerSession::runLoop (300);
-    const auto top = treePicture (session);
+    const auto top = session.treePicture();
 
     for (int i = 0; i < 12; ++i)
         hands.click (session.treeRow (10), 5);           // the wheel, down
     PresetManagerSession::runLoop (300);
-    const auto scrolled = treePicture (session);
+    const auto scrolled = session.treePicture();
     ASSERT_FALSE (samePicture (scrolled, top)) << "the wheel did not scroll the tree";
-    EXPECT_EQ (selectedRowOnScreen (scrolled), -1) << "the selected row should be scrolled out of view";
+    EXPECT_EQ (PresetManagerSession::selectedRowOnScreen (scrolled), -1) << "the selected row should be scrolled out of view";
 
     hands.pressKey ("F5");
     PresetManagerSession::runLoop (500);
-    EXPECT_TRUE (samePicture (treePicture (session), scrolled)) << "F5 moved the tree";
+    EXPECT_TRUE (samePicture (session.treePicture(), scrolled)) << "F5 moved the tree";
 
     hands.requestClose (window);
     ASSERT_TRUE (hands.waitUntil ([&] { return ! hands.isShowing (window); }));
     ASSERT_EQ (session.openPresetManager(), window);
     PresetManagerSession::runLoop (500);
-    EXPECT_TRUE (samePicture (treePicture (session), scrolled)) << "showing the window again moved the tree";
+    EXPECT_TRUE (samePicture (session.treePicture(), scrolled)) << "showing the window again moved the tree";
 }
 
 // A preset below a closed 100-preset folder, renamed with F2: the rebuilt
@@ -127,7 +111,7 @@ TEST (PresetManagerTree, APresetRenamedBelowAClosedFolderStaysOnScreen)
     PresetManagerSession::runLoop (300);
     hands.click (session.treeRow (targetRow));
     PresetManagerSession::runLoop (300);
-    ASSERT_EQ (selectedRowOnScreen (treePicture (session)), targetRow);
+    ASSERT_EQ (PresetManagerSession::selectedRowOnScreen (session.treePicture()), targetRow);
 
     hands.pressKey ("F2");
     PresetManagerSession::runLoop (300);
@@ -140,5 +124,5 @@ TEST (PresetManagerTree, APresetRenamedBelowAClosedFolderStaysOnScreen)
     })) << "the rename did not reach the bank file";
 
     PresetManagerSession::runLoop (500);
-    EXPECT_EQ (selectedRowOnScreen (treePicture (session)), targetRow);
+    EXPECT_EQ (PresetManagerSession::selectedRowOnScreen (session.treePicture()), targetRow);
 }
