@@ -82,16 +82,22 @@ namespace
         HugeBank() : ManagerLibrary ([] (auto& banks) { banks.add (makeBank ("Huge", 100000, 0, 1000, false)); }) {}
     };
 
+    // The library's tree built; the index of its last bank, the one the
+    // current-mark benchmarks move through.
+    int buildTreeAndFindLastBank (ManagerLibrary& library)
+    {
+        library.manager.rebuildTree();
+        return library.processor.getBanks().banks.size() - 1;
+    }
+
     // The preset bar's 250 ms poll while the current preset stays (the
     // bank's last preset): asks the host where the current preset is, no more.
     template <typename Library>
     void BM_CurrentMarkUnchanged (benchmark::State& state)
     {
         Library library;
-        library.manager.rebuildTree();
-        auto& banks = library.processor.getBanks();
-        const auto last = banks.banks.size() - 1;
-        library.processor.setCurrentPreset (last, banks.getNumPresets (last) - 1);
+        const auto last = buildTreeAndFindLastBank (library);
+        library.processor.setCurrentPreset (last, library.processor.getBanks().getNumPresets (last) - 1);
         library.manager.updateCurrentMark();
         for (auto _ : state)
             library.manager.updateCurrentMark();
@@ -106,10 +112,8 @@ namespace
     void BM_CurrentMarkMoved (benchmark::State& state)
     {
         Library library;
-        library.manager.rebuildTree();
-        auto& banks = library.processor.getBanks();
-        const auto last = banks.banks.size() - 1;
-        const int presets[] = { banks.getNumPresets (last) - 1, 0 };
+        const auto last = buildTreeAndFindLastBank (library);
+        const int presets[] = { library.processor.getBanks().getNumPresets (last) - 1, 0 };
         int turn = 0;
         for (auto _ : state)
         {

@@ -111,12 +111,6 @@ namespace
         watch (ReplacementStep::rename, to);
         return std::rename (pathOf (from).c_str(), pathOf (to).c_str());
     }
-
-    bool isSymbolicLink (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (pathOf (file).c_str(), &info) == 0 && S_ISLNK (info.st_mode);
-    }
 }
 
 //==============================================================================
@@ -188,7 +182,7 @@ struct FileReplacement::Writer
     {
         // Written in its place, the link would be lost, and with it the way
         // to the user's file once that is back.
-        if (isSymbolicLink (replaced))
+        if (replaced.isSymbolicLink())
         {
             message = cannotSave (target, "it is a link to a file that is not there");
             return;

@@ -2,6 +2,7 @@
 #include "presets/ResourceCipher.h"
 #include "platform/FileReplacement.h"
 #include "platform/RegularFileInputStream.h"
+#include <string_view>
 
 // The container reader: the header and entry table, the entries' bytes
 // (inflated and deciphered as flagged) and the signature over them. The
@@ -230,13 +231,9 @@ bool ResourceFile::isCurrent() const
 
 namespace
 {
-// FNV-1a over the name's bytes.
 size_t hashOfName (const char* name, size_t length) noexcept
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < length; ++i)
-        hash = (hash ^ (uint8_t) name[i]) * 1099511628211ull;
-    return (size_t) hash;
+    return std::hash<std::string_view>() ({ name, length });
 }
 } // namespace
 
