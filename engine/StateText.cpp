@@ -290,6 +290,13 @@ private:
     size_t linkBytes = 0;
 };
 
+// How the framework prints a double that is no finite number (the sign of a
+// NaN included, which the C library prints).
+bool isPrintedNonFiniteNumber (const juce::String& text)
+{
+    return juce::StringArray { "nan", "-nan", "inf", "-inf" }.contains (text);
+}
+
 // The text for the framework's parser: the names' values left empty. Empty
 // when what is left is not UTF-8, over which the parser's character walk
 // would step past the end.
@@ -346,10 +353,19 @@ StateBlock readStateBlock (const void* data, int sizeInBytes, const juce::Identi
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootType.toString()))
         return {};
 
-    // NaN or infinity would reach the filters and the next save.
-    for (const auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+    // NaN or infinity would reach the filters and the next save. Earlier
+    // versions saved a value that a host had set to NaN as the framework
+    // prints it; that one parameter takes its default, the others restore.
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->hasAttribute ("value") || std::isfinite (child->getDoubleAttribute ("value")))
+            continue;
+
+        if (! isPrintedNonFiniteNumber (child->getStringAttribute ("value")))
             return {};
+
+        child->removeAttribute ("value");
+    }
 
     StateBlock block { juce::ValueTree::fromXml (*xml) };
 

@@ -46,7 +46,10 @@ struct StateBlock
 // framework's "base64:" prefix; references only to the five predefined
 // entities and to characters; a root tagged rootType (in any letter case)
 // with at most maxStateChildren children, none with children of its own; a
-// finite number in every "value". The text is what the framework would read:
+// finite number in every "value", or the framework's text for a number that
+// is none ("nan", "-nan", "inf", "-inf": what earlier versions saved for a
+// parameter a host had set to NaN), which the tree leaves out so that the
+// parameter takes its default. The text is what the framework would read:
 // after the 8-byte header, as far as the header's length field and the data
 // reach, up to a zero byte. Anything else, a block the framework refuses
 // unread included, gives an invalid tree.

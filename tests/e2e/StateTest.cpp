@@ -98,6 +98,41 @@ TEST (EngineState, FilesRoundTripAndRefuseForeignData)
     EXPECT_EQ (e2e::parameter (*second, "byps").getValue(), 1.0f);
 }
 
+namespace
+{
+    // The plug-in's block of a state file saved by an earlier version, and of
+    // the state the host tool saves after loading that file; null when the
+    // run failed.
+    struct Resaved
+    {
+        std::unique_ptr<juce::XmlElement> earlier, again;
+    };
+
+    Resaved loadedAndSavedAgain (const char* fixtureName, const TempFolder& folder)
+    {
+        const auto fixture = juce::File (ORVI_E2E_STATES_DIR).getChildFile (fixtureName);
+        const auto saved = folder.file ("saved.bin");
+        saved.deleteFile();
+
+        const auto run = e2e::runHost ({ e2e::bundleFile().getFullPathName(), "--load-state", fixture.getFullPathName(),
+                                         "--save-state", saved.getFullPathName() });
+        if (! run.succeeded())
+        {
+            ADD_FAILURE() << fixtureName << ": " << run.ending << "\n" << run.errors;
+            return {};
+        }
+
+        juce::MemoryBlock before, after;
+        if (! fixture.loadFileAsData (before) || ! saved.loadFileAsData (after))
+        {
+            ADD_FAILURE() << "cannot read " << fixture.getFullPathName() << " or " << saved.getFullPathName();
+            return {};
+        }
+
+        return { e2e::orviState (before), e2e::orviState (after) };
+    }
+}
+
 // Projects saved by an earlier version whose text is far beyond what a state
 // needs but for the current preset's name. Each was saved with that version's
 // orvi-host: a user bank in XDG_DATA_HOME whose one preset is named with
@@ -116,19 +151,7 @@ TEST (EngineState, StatesOfAnEarlierVersionWithLongPresetNamesRestoreWhole)
     for (const char* name : { "long-preset-name.bin", "long-emoji-preset-name.bin" })
     {
         SCOPED_TRACE (name);
-        const auto fixture = juce::File (ORVI_E2E_STATES_DIR).getChildFile (name);
-        const auto saved = folder.file ("saved.bin");
-        saved.deleteFile();
-
-        const auto run = e2e::runHost ({ e2e::bundleFile().getFullPathName(), "--load-state", fixture.getFullPathName(),
-                                         "--save-state", saved.getFullPathName() });
-        ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
-
-        juce::MemoryBlock before, after;
-        ASSERT_TRUE (fixture.loadFileAsData (before));
-        ASSERT_TRUE (saved.loadFileAsData (after));
-        const auto earlier = e2e::orviState (before);
-        const auto again = e2e::orviState (after);
+        const auto [earlier, again] = loadedAndSavedAgain (name, folder);
         ASSERT_NE (earlier, nullptr);
         ASSERT_NE (again, nullptr);
 
@@ -147,4 +170,39 @@ TEST (EngineState, StatesOfAnEarlierVersionWithLongPresetNamesRestoreWhole)
                 << property << ": " << again->getStringAttribute (property).length() << " characters instead of "
                 << earlier->getStringAttribute (property).length();
     }
+}
+
+// A project saved by an earlier version after its host had set "b1_gain" to
+// NaN: that version wrote value="nan". Saved with that version's orvi-host,
+// its argument check made to let "nan" through for this file (every other
+// parameter as in the files above: --set ..., --set-normalised b1_gain=nan,
+// --save-state). It restores every other parameter exactly, as the host tool
+// saves it again, and "b1_gain" at its default.
+TEST (EngineState, StateOfAnEarlierVersionWithAParameterSetToNaNRestoresTheOthers)
+{
+    const TempFolder folder;
+    const auto [earlier, again] = loadedAndSavedAgain ("parameter-set-to-nan.bin", folder);
+    ASSERT_NE (earlier, nullptr);
+    ASSERT_NE (again, nullptr);
+    ASSERT_EQ (earlier->getNumChildElements(), 14);   // every parameter
+    ASSERT_EQ (earlier->getChildByAttribute ("id", "b1_gain")->getStringAttribute ("value"), "nan");
+
+    for (const auto* param : earlier->getChildIterator())
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto* restored = again->getChildByAttribute ("id", id);
+        ASSERT_NE (restored, nullptr) << id;
+        if (id != "b1_gain")
+            EXPECT_EQ (restored->getStringAttribute ("value"), param->getStringAttribute ("value")) << id;
+    }
+
+    auto plugin = e2e::loadOrvi();
+    ASSERT_NE (plugin, nullptr);
+    auto& b1Gain = e2e::parameter (*plugin, "b1_gain");
+    b1Gain.setValueNotifyingHost (0.9f);
+    juce::String error;
+    ASSERT_TRUE (host::restoreStateFile (*plugin, juce::File (ORVI_E2E_STATES_DIR).getChildFile ("parameter-set-to-nan.bin"), error)) << error;
+    EXPECT_EQ (b1Gain.getValue(), b1Gain.getDefaultValue()) << b1Gain.getText (b1Gain.getValue(), 64);
+    EXPECT_EQ (b1Gain.getText (b1Gain.getValue(), 64), "0.0");
+    EXPECT_EQ (e2e::parameter (*plugin, "ls_freq").getText (e2e::parameter (*plugin, "ls_freq").getValue(), 64), "95");
 }

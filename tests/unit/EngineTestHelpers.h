@@ -46,6 +46,8 @@ inline void restoreWithinTime (OrviProcessor& p, const juce::MemoryBlock& block,
         std::fflush (stdout);
         std::_Exit (1);
     }
+
+    restore.get();   // what it threw, thrown here
 }
 
 // Sets a parameter to a plain value the way a host would (normalised, snapped).

@@ -82,12 +82,16 @@ TEST (EngineProcessorState, RefusedBlocksChangeNothing)
     const juce::String cutText ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"9.0\"/>&#x0");
     juce::MemoryBlock cutInEntity = stateBlockFromText (cutText, cutText.getNumBytesAsUTF8());
     // A value that is not a finite number would reach the filters and the next
-    // save as NaN or infinity.
+    // save as NaN or infinity; but for the framework's own text of such a
+    // number (see NonFiniteValuesAsTheFrameworkPrintsThemTakeTheDefault), no
+    // version ever wrote one.
     const auto valueText = [] (const char* value)
     {
         return juce::String ("<?xml version=\"1.0\"?> <OrviState><PARAM id=\"ls_gain\" value=\"") + value + "\"/></OrviState>";
     };
-    juce::MemoryBlock nanValue = stateBlockFromText (valueText ("nan"), valueText ("nan").getNumBytesAsUTF8());
+    juce::MemoryBlock nanValue = stateBlockFromText (valueText ("NaN"), valueText ("NaN").getNumBytesAsUTF8());
+    juce::MemoryBlock nanPrefix = stateBlockFromText (valueText ("nan9"), valueText ("nan9").getNumBytesAsUTF8());
+    juce::MemoryBlock infinityValue = stateBlockFromText (valueText ("-Infinity"), valueText ("-Infinity").getNumBytesAsUTF8());
     juce::MemoryBlock hugeValue = stateBlockFromText (valueText ("1e999"), valueText ("1e999").getNumBytesAsUTF8());
     // The length field may hold any byte, '<' included.
     const auto lengthText = stateWithLsGain ("OrviState", 9.0f).paddedRight (' ', 0x13c);
@@ -97,8 +101,8 @@ TEST (EngineProcessorState, RefusedBlocksChangeNothing)
     const Case cases[] = { { "8 bytes", &eightBytes }, { "length 0", &zeroLength }, { "negative length", &negativeLength },
                            { "wrong magic", &wrongMagic }, { "wrong root", &wrongRoot }, { "broken xml", &notXml },
                            { "instruction inside the root", &instruction }, { "cut inside an entity", &cutInEntity },
-                           { "value not a number", &nanValue },
-                           { "value beyond every float", &hugeValue } };
+                           { "value not a number", &nanValue }, { "value not a number, then a digit", &nanPrefix },
+                           { "value infinite", &infinityValue }, { "value beyond every float", &hugeValue } };
 
     for (const auto& c : cases)
     {
@@ -116,6 +120,35 @@ TEST (EngineProcessorState, RefusedBlocksChangeNothing)
     OrviProcessor p;
     p.setStateInformation (valid.getData(), (int) valid.getSize());
     EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f);
+}
+
+// Earlier versions saved a parameter that a host had set to NaN as the
+// framework prints a double that is no finite number (with the sign the C
+// library gives a NaN). Such a project restores every other parameter; that
+// one takes its default, as a parameter the state leaves out does.
+TEST (EngineProcessorState, NonFiniteValuesAsTheFrameworkPrintsThemTakeTheDefault)
+{
+    OrviProcessor source;
+    setParameters (source, changedValues);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* b1Gain = xml->getChildByAttribute ("id", "b1_gain");
+    ASSERT_NE (b1Gain, nullptr);
+
+    auto expected = currentParameters (source);
+    expected[4] = defaultParameters()[4];
+
+    for (const char* printed : { "nan", "-nan", "inf", "-inf" })
+    {
+        b1Gain->setAttribute ("value", printed);
+        OrviProcessor p;
+        setParameters (p, { 20.0f, -18.0f, 0.3f, 100.0f, 18.0f, 0.1f, 100.0f, -18.0f, 0.1f, 500.0f, 18.0f, 0.3f, 18.0f });
+        const auto block = stateBlockFromText (xml->toString (juce::XmlElement::TextFormat().singleLine()));
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (currentParameters (p), expected) << printed;
+    }
 }
 
 TEST (EngineProcessorState, RootTagIsComparedIgnoringCaseAndMissingParametersTakeDefaults)
@@ -208,6 +241,9 @@ TEST (EngineProcessorState, BlocksOfAnotherShapeAreRefused)
         { "closing tag of another name", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"></param></OrviState>" },
         { "element after the root", declaration + "<OrviState>" + lsGainNine + "</OrviState><OrviState/>" },
         { "text beyond the bound", stateOfTextSize (orv::maxStateTextBytes + 1) },
+        // Only the root's names are left out of the bound.
+        { "a child's name beyond the bound", declaration + "<OrviState presetBank=\"Bank\" presetName=\"Preset\"><PARAM id=\"ls_gain\" value=\"9.0\" presetName=\""
+              + juce::String::repeatedString ("&#233;", (int) orv::maxStateTextBytes / 6 + 1) + "\"/></OrviState>" },
     };
 
     for (const auto& [what, text] : cases)
@@ -220,26 +256,54 @@ TEST (EngineProcessorState, BlocksOfAnotherShapeAreRefused)
     }
 }
 
-// What XML allows around the shape the plug-in writes is read as ever.
+// What XML allows around the shape the plug-in writes is read as ever. The
+// current preset's names come from the root alone, in either order, with each
+// reference read as the character it stands for.
 TEST (EngineProcessorState, BlocksOfTheWrittenShapeAreRestored)
 {
-    const std::pair<const char*, juce::String> cases[] = {
-        { "no declaration", "<OrviState>" + lsGainNine + "</OrviState>" },
-        { "single quotes", declaration + "<OrviState><PARAM id='ls_gain' value='9.0'/></OrviState>" },
-        { "whitespace in and between the tags", "\n<?xml version=\"1.0\"?>\r\n<OrviState >\n\t<PARAM  id = \"ls_gain\"\nvalue=\"9.0\" />\r\n</OrviState >\n " },
-        { "child with an end tag", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"></PARAM></OrviState>" },
-        { "every kind of reference", declaration + "<OrviState presetName=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x1F600;&#10;&#1114111;\">" + lsGainNine + "</OrviState>" },
-        { "a child per parameter", declaration + "<OrviState>" + lsGainNine + otherChildren (orv::maxStateChildren - 1) + "</OrviState>" },
-        { "text at the bound", stateOfTextSize (orv::maxStateTextBytes) },
+    // A name of a million character references (fewer if the longest name a
+    // state links to is shorter): the framework's parser, were it handed
+    // them, would take tens of seconds.
+    const auto references = juce::jmin (1000000, (int) orv::maxPresetLinkNameBytes / 2);
+    const auto longName = juce::String::repeatedString ("&#233;", references);
+    const auto longNameRead = juce::String::repeatedString (juce::String::charToString (0xe9), references);
+    const auto lsGainNamed = [] (const juce::String& names)
+    {
+        return "<PARAM id=\"ls_gain\" value=\"9.0\" " + names + "/>";
     };
 
-    for (const auto& [what, text] : cases)
+    const auto ampersands = juce::String::repeatedString ("&", (int) orv::maxStateTextBytes / 4);   // as stateOfTextSize names them
+
+    struct Case { const char* what; juce::String text, bank, preset; };
+    const Case cases[] = {
+        { "no declaration", "<OrviState>" + lsGainNine + "</OrviState>", {}, {} },
+        { "single quotes", declaration + "<OrviState><PARAM id='ls_gain' value='9.0'/></OrviState>", {}, {} },
+        { "whitespace in and between the tags", "\n<?xml version=\"1.0\"?>\r\n<OrviState >\n\t<PARAM  id = \"ls_gain\"\nvalue=\"9.0\" />\r\n</OrviState >\n ", {}, {} },
+        { "child with an end tag", declaration + "<OrviState><PARAM id=\"ls_gain\" value=\"9.0\"></PARAM></OrviState>", {}, {} },
+        { "every kind of reference", declaration + "<OrviState presetBank=\"&apos;\" presetName=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x1F600;&#10;&#1114111;\">"
+              + lsGainNine + "</OrviState>",
+          "'", juce::String (juce::CharPointer_UTF8 ("&<>\"'\xc3\xa9\xf0\x9f\x98\x80\n\xf4\x8f\xbf\xbf")) },
+        { "a child per parameter", declaration + "<OrviState>" + lsGainNine + otherChildren (orv::maxStateChildren - 1) + "</OrviState>", {}, {} },
+        { "text at the bound", stateOfTextSize (orv::maxStateTextBytes), ampersands, ampersands },
+        { "the preset's name before its bank's", declaration + "<OrviState presetName=\"P&apos;\" presetDirty=\"0\" presetBank=\"B&amp;\">"
+              + lsGainNine + "</OrviState>", "B&", "P'" },
+        { "a child with names of its own", declaration + "<OrviState presetBank=\"Bank\" presetName=\"Preset\">"
+              + lsGainNamed ("presetName=\"Child&apos;s\" presetBank=\"Child\"") + "</OrviState>", "Bank", "Preset" },
+        { "only a child with names", declaration + "<OrviState>" + lsGainNamed ("presetBank=\"Child\" presetName=\"Child\"") + "</OrviState>", {}, {} },
+        { "a name of a million references, and a child with names", declaration + "<OrviState presetBank=\"Bank\" presetName=\"" + longName + "\">"
+              + lsGainNamed ("presetName=\"Child\"") + "</OrviState>", "Bank", longNameRead },
+    };
+
+    for (const auto& c : cases)
     {
         OrviProcessor p;
         setParameters (p, changedValues);
-        const auto block = stateBlockFromText (text);
-        p.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f) << what;
+        restoreWithinTime (p, stateBlockFromText (c.text), c.what);
+        EXPECT_FLOAT_EQ (p.parameterValues[1]->load(), 9.0f) << c.what;
+        EXPECT_EQ (p.getCurrentBankName(), c.bank) << c.what;
+        // (Not printed when they differ: up to a million characters.)
+        EXPECT_TRUE (p.getCurrentPresetName() == c.preset) << c.what << ": " << p.getCurrentPresetName().length()
+                                                           << " characters instead of " << c.preset.length();
     }
 }
 
