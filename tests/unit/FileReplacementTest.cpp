@@ -273,6 +273,7 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOfTheir
           {
               orv::SharedBanks banks;
               banks.rescan (folder.getSiblingFile ("factory"), folder);
+              EXPECT_EQ (banks.banks.size(), 1) << "a temporary file was listed as a bank";
           } },
     };
 
