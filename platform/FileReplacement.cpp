@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/Platform.h"
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -17,7 +18,17 @@ namespace orv::platform
 namespace
 {
     constexpr size_t bufferSize = 16384;
+
+    // Temporary files are named .<name>.orvi-<process id>.tmp: hidden, and
+    // marked as this product's, so that a leftover is told from a user's
+    // file by its name alone, and by its name which file it was to replace.
+    const char* const temporaryMarker = ".orvi-";
     const char* const temporarySuffix = ".tmp";
+
+    // The most bytes of the replaced file's name that go into the temporary
+    // name: with the dot, the marker, any process id (at most ten digits)
+    // and the suffix, the name fits the 255 bytes a file name may have.
+    constexpr size_t maxStemBytes = 255 - 1 - 6 - 10 - 4;
 
     juce::String reasonFor (int error)
     {
@@ -41,37 +52,65 @@ namespace
 
     std::string pathOf (const juce::File& file)   { return file.getFullPathName().toStdString(); }
 
-    // <name>.<process id>.tmp beside the target: processes writing one
-    // target never share it.
-    juce::File getReplacementFileFor (const juce::File& target)
+    // The part of the temporary name that names the file replaced: its whole
+    // name, or as much of it as fits, cut between two characters.
+    std::string stemFor (const juce::File& replaced)
     {
-        const auto writer = "." + juce::String (getProcessId()) + temporarySuffix;
-        return target.getParentDirectory().getChildFile (asFolderRelative (target.getFileNameWithoutExtension() + writer));
+        std::string stem (replaced.getFileName().toRawUTF8());
+
+        if (stem.size() > maxStemBytes)
+        {
+            auto cut = maxStemBytes;
+            while (cut > 0 && (stem[cut] & 0xc0) == 0x80)
+                --cut;
+            stem.resize (cut);
+        }
+
+        return stem;
     }
 
-    // The process id in a name made by getReplacementFileFor, else 0.
-    pid_t writerOf (const std::string& name)
+    juce::File getReplacementFileFor (const juce::File& replaced)
     {
-        const auto suffixLength = std::strlen (temporarySuffix);
+        const auto name = "." + stemFor (replaced) + temporaryMarker + std::to_string (getProcessId()) + temporarySuffix;
+        return juce::File (replaced.getParentDirectory().getFullPathName() + "/" + juce::String::fromUTF8 (name.c_str()));
+    }
 
-        if (name.size() <= suffixLength || name.compare (name.size() - suffixLength, suffixLength, temporarySuffix) != 0)
-            return 0;
+    // A name made by getReplacementFileFor: the stem and the writer's process
+    // id; a writer of 0 for any other name.
+    struct TemporaryName
+    {
+        std::string stem;
+        pid_t writer = 0;
+    };
+
+    TemporaryName parseTemporaryName (const std::string& name)
+    {
+        const auto markerLength = std::strlen (temporaryMarker), suffixLength = std::strlen (temporarySuffix);
+
+        if (name.size() <= 1 + markerLength + suffixLength || name[0] != '.'
+            || name.compare (name.size() - suffixLength, suffixLength, temporarySuffix) != 0)
+            return {};
 
         const auto digitsEnd = name.size() - suffixLength;
-        const auto dot = name.rfind ('.', digitsEnd - 1);
+        const auto marker = name.rfind (temporaryMarker, digitsEnd);
 
-        if (dot == std::string::npos || dot == 0 || digitsEnd - dot - 1 == 0 || digitsEnd - dot - 1 > 9)
-            return 0;
+        if (marker == std::string::npos || marker < 2)
+            return {};
+
+        const auto digitsStart = marker + markerLength;
+
+        if (digitsEnd == digitsStart || digitsEnd - digitsStart > 9)
+            return {};
 
         pid_t pid = 0;
-        for (auto i = dot + 1; i < digitsEnd; ++i)
+        for (auto i = digitsStart; i < digitsEnd; ++i)
         {
             if (name[i] < '0' || name[i] > '9')
-                return 0;
+                return {};
             pid = pid * 10 + (name[i] - '0');
         }
 
-        return pid;
+        return { name.substr (1, marker - 1), pid };
     }
 
     bool isLiveProcess (pid_t pid)
@@ -106,10 +145,27 @@ namespace
         return ::fsync (fd);
     }
 
-    int renameStep (const juce::File& from, const juce::File& to)
+    int exchange (const juce::File& a, const juce::File& b)
     {
-        watch (ReplacementStep::rename, to);
-        return std::rename (pathOf (from).c_str(), pathOf (to).c_str());
+        return ::renameat2 (AT_FDCWD, pathOf (a).c_str(), AT_FDCWD, pathOf (b).c_str(), RENAME_EXCHANGE);
+    }
+
+    FileStamp stampOf (const struct stat& info)
+    {
+        FileStamp stamp;
+        stamp.device = (juce::uint64) info.st_dev;
+        stamp.inode = (juce::uint64) info.st_ino;
+        stamp.size = (juce::int64) info.st_size;
+        stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.changedNs = (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
+        return stamp;
+    }
+
+    // What is at the path itself, a link not followed.
+    FileStamp stampOfEntry (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (pathOf (file).c_str(), &info) == 0 ? stampOf (info) : FileStamp();
     }
 }
 
@@ -117,17 +173,7 @@ namespace
 FileStamp getFileStamp (const juce::File& file)
 {
     struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-
-    FileStamp stamp;
-    stamp.device = (juce::uint64) info.st_dev;
-    stamp.inode = (juce::uint64) info.st_ino;
-    stamp.size = (juce::int64) info.st_size;
-    stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.changedNs = (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
-    return stamp;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? stampOf (info) : FileStamp();
 }
 
 juce::File getReplacedFile (const juce::File& file)
@@ -176,8 +222,8 @@ FolderLock::~FolderLock()
 //==============================================================================
 struct FileReplacement::Writer
 {
-    explicit Writer (const juce::File& targetFile)
-        : target (targetFile), replaced (getReplacedFile (targetFile)),
+    Writer (const juce::File& targetFile, const FileStamp& version)
+        : target (targetFile), replaced (getReplacedFile (targetFile)), replacedVersion (version),
           temporary (getReplacementFileFor (replaced)), turn (temporaryNameLock())
     {
         // Written in its place, the link would be lost, and with it the way
@@ -196,9 +242,7 @@ struct FileReplacement::Writer
 
         if (fd < 0)
         {
-            const auto error = errno;
-            message = error == ENOSPC || error == EDQUOT ? cannotSave (target, reasonFor (error))
-                                                        : "Cannot open for writing: " + temporary.getFullPathName();
+            fail (reasonFor (errno));
             return;
         }
 
@@ -309,11 +353,8 @@ struct FileReplacement::Writer
             return false;
         }
 
-        if (renameStep (temporary, replaced) != 0)
-        {
-            error = "Cannot rename temp file to: " + target.getFullPathName();
+        if (! moveIntoPlace (error))
             return false;
-        }
 
         ownsTemporary = false;
 
@@ -331,6 +372,59 @@ struct FileReplacement::Writer
         return true;
     }
 
+    // Moves the new file into the replaced file's place. Over a given
+    // version the two swap places in one step, so that nothing can come
+    // between a look at the file and the move, and what came out must be
+    // that version, else it goes back. Where the file system cannot swap two
+    // files, the file is looked at once more right before the move.
+    bool moveIntoPlace (juce::String& error)
+    {
+        const auto from = pathOf (temporary), to = pathOf (replaced);
+        watch (ReplacementStep::rename, replaced);
+
+        if (! replacedVersion.exists())
+        {
+            if (std::rename (from.c_str(), to.c_str()) == 0)
+                return true;
+        }
+        else if (exchange (temporary, replaced) == 0)
+        {
+            // The file replaced now has the temporary name.
+            if (stampOfEntry (temporary).isSameVersionAs (replacedVersion))
+            {
+                ::unlink (from.c_str());
+                return true;
+            }
+
+            // Another program's file: back in its place, the new one out.
+            if (exchange (temporary, replaced) != 0 && std::rename (from.c_str(), to.c_str()) != 0)
+                ownsTemporary = false;   // it holds the other program's file, which stays
+
+            return changedMeanwhile (error);
+        }
+        else if (errno == EINVAL || errno == ENOSYS)
+        {
+            if (! stampOfEntry (replaced).isSameVersionAs (replacedVersion))
+                return changedMeanwhile (error);
+
+            if (std::rename (from.c_str(), to.c_str()) == 0)
+                return true;
+        }
+        else if (errno == ENOENT && ! stampOfEntry (replaced).exists())
+        {
+            return changedMeanwhile (error);
+        }
+
+        error = "Cannot rename temp file to: " + target.getFullPathName();
+        return false;
+    }
+
+    bool changedMeanwhile (juce::String& error) const
+    {
+        error = cannotSave (target, "another program changed or removed it meanwhile");
+        return false;
+    }
+
     bool fail (const juce::String& reason)
     {
         if (message.isEmpty())
@@ -340,6 +434,7 @@ struct FileReplacement::Writer
 
     const juce::File target;     // as the caller names it, in every message
     const juce::File replaced;   // what the replacement moves over (see getReplacedFile)
+    const FileStamp replacedVersion;   // the version it may move over; none: whatever is there
     const juce::File temporary;
     std::unique_lock<std::mutex> turn;
     int fd = -1;
@@ -350,8 +445,8 @@ struct FileReplacement::Writer
     juce::int64 written = 0;
 };
 
-FileReplacement::FileReplacement (const juce::File& target)
-    : writer (std::make_unique<Writer> (target))
+FileReplacement::FileReplacement (const juce::File& target, const FileStamp& replacedVersion)
+    : writer (std::make_unique<Writer> (target, replacedVersion))
 {
 }
 
@@ -368,43 +463,64 @@ bool FileReplacement::commit (juce::String& error)
 }
 
 //==============================================================================
+namespace
+{
+    // Removes the leftovers in the folder whose stem passes `isWanted`.
+    template <typename StemTest>
+    void removeStaleReplacementsIn (const juce::File& folder, const void* leadingBytes, size_t numLeadingBytes,
+                                    StemTest&& isWanted)
+    {
+        const auto folderPath = pathOf (folder);
+        auto* listing = ::opendir (folderPath.c_str());
+
+        if (listing == nullptr)
+            return;
+
+        while (const auto* entry = ::readdir (listing))
+        {
+            const std::string name (entry->d_name);
+            const auto leftover = parseTemporaryName (name);
+
+            if (leftover.writer <= 0 || ! isWanted (leftover.stem)
+                || leftover.writer == (pid_t) getProcessId() || isLiveProcess (leftover.writer))
+                continue;
+
+            const auto path = folderPath + "/" + name;
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            struct stat opened {}, named {};
+            std::string start (numLeadingBytes, '\0');
+            const auto got = numLeadingBytes > 0 ? ::read (fd, start.data(), numLeadingBytes) : 0;
+
+            // The lock tells a writer still at work, also one whose process id
+            // means nothing here (another process namespace shares the folder).
+            if (::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode)
+                && ::flock (fd, LOCK_EX | LOCK_NB) == 0
+                && got >= 0 && std::memcmp (start.data(), leadingBytes, (size_t) got) == 0
+                && ::lstat (path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+                ::unlink (path.c_str());
+
+            ::close (fd);
+        }
+
+        ::closedir (listing);
+    }
+}
+
+void removeStaleReplacementsOf (const juce::File& file, const void* leadingBytes, size_t numLeadingBytes)
+{
+    const auto replaced = getReplacedFile (file);
+    const auto stem = stemFor (replaced);
+
+    removeStaleReplacementsIn (replaced.getParentDirectory(), leadingBytes, numLeadingBytes,
+                               [&] (const std::string& leftoverStem) { return leftoverStem == stem; });
+}
+
 void removeStaleReplacements (const juce::File& folder, const void* leadingBytes, size_t numLeadingBytes)
 {
-    const auto folderPath = pathOf (folder);
-    auto* listing = ::opendir (folderPath.c_str());
-
-    if (listing == nullptr)
-        return;
-
-    while (const auto* entry = ::readdir (listing))
-    {
-        const std::string name (entry->d_name);
-        const auto pid = writerOf (name);
-
-        if (pid <= 0 || pid == (pid_t) getProcessId() || isLiveProcess (pid))
-            continue;
-
-        const auto path = folderPath + "/" + name;
-        const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-
-        if (fd < 0)
-            continue;
-
-        struct stat opened {}, named {};
-        std::string start (numLeadingBytes, '\0');
-        const auto got = numLeadingBytes > 0 ? ::read (fd, start.data(), numLeadingBytes) : 0;
-
-        // The lock tells a writer still at work, also one whose process id
-        // means nothing here (another process namespace shares the folder).
-        if (::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode)
-            && ::flock (fd, LOCK_EX | LOCK_NB) == 0
-            && got >= 0 && std::memcmp (start.data(), leadingBytes, (size_t) got) == 0
-            && ::lstat (path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
-            ::unlink (path.c_str());
-
-        ::close (fd);
-    }
-
-    ::closedir (listing);
+    removeStaleReplacementsIn (folder, leadingBytes, numLeadingBytes, [] (const std::string&) { return true; });
 }
 }

@@ -28,6 +28,13 @@ namespace orv::platform
                 && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
         }
         bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
+
+        // The same file, written no more since: what renaming it leaves (a
+        // rename changes its status-change time, nothing else).
+        bool isSameVersionAs (const FileStamp& other) const noexcept
+        {
+            return isSameFileAs (other) && size == other.size && modifiedNs == other.modifiedNs;
+        }
     };
 
     FileStamp getFileStamp (const juce::File& file);
@@ -63,20 +70,26 @@ namespace orv::platform
         JUCE_DECLARE_NON_COPYABLE (FolderLock)
     };
 
-    // The new contents of a file, written to a temporary file beside it
-    // (<name>.<process id>.tmp) and moved over it by commit() in one step, so
-    // that the old file stays whole until the new one is complete and synced.
-    // A link is written through: the temporary file lies beside the file the
-    // link leads to and replaces that, and a link that leads nowhere is not
-    // written. Every byte is checked written; the replacement keeps the old
-    // file's permissions, and a file this process may not write is never
-    // replaced. Threads of one process take turns with the temporary name.
-    // Dropping the object without a successful commit removes the temporary
-    // file.
+    // The new contents of a file, written to a temporary file beside it and
+    // moved over it by commit() in one step, so that the old file stays whole
+    // until the new one is complete and synced. The temporary file is hidden
+    // and named as no other program names its files:
+    // .<file name>.orvi-<process id>.tmp. A link is written through: the
+    // temporary file lies beside the file the link leads to and replaces
+    // that, and a link that leads nowhere is not written. Every byte is
+    // checked written; the replacement keeps the old file's permissions, and
+    // a file this process may not write is never replaced. Threads of one
+    // process take turns with the temporary name. Dropping the object without
+    // a successful commit removes the temporary file.
+    //
+    // Given the version of the file that the new contents were made from,
+    // the replacement lands only over that very version: a file that another
+    // program put in its place meanwhile, by a rename or a write, at any
+    // moment up to the move itself, stays, and commit() fails.
     class FileReplacement : public juce::OutputStream
     {
     public:
-        explicit FileReplacement (const juce::File& target);
+        explicit FileReplacement (const juce::File& target, const FileStamp& replacedVersion = {});
         ~FileReplacement() override;
 
         // False when the temporary file could not be made; commit() then
@@ -85,8 +98,9 @@ namespace orv::platform
 
         // Syncs the new contents, moves them over the target and syncs the
         // folder. False, with a message naming the target and the reason,
-        // when any step (or any earlier write) failed: the target is then as
-        // it was and the temporary file is gone.
+        // when any step (or any earlier write) failed, or the file replaced
+        // is no longer the version given: the target is then as it was (as
+        // the other program left it) and the temporary file is gone.
         bool commit (juce::String& error);
 
         bool write (const void* data, size_t numBytes) override;
@@ -110,10 +124,17 @@ namespace orv::platform
     // ends that. Set while no replacement is under way.
     void setReplacementStepWatcher (ReplacementStepWatcher watcher);
 
-    // Removes what replacements left in the folder when their process died
-    // (killed while saving): files named <name>.<process id>.tmp whose process
-    // is gone, that no process holds open as a replacement, and that hold
-    // nothing but the start of the format given by its leading bytes. A live
-    // process's file is never touched, nor any file another program made.
+    // What replacements left when their process died (killed while saving):
+    // temporary files named as above whose process is gone, that no process
+    // holds open as a replacement, and that hold nothing but the start of the
+    // format given by its leading bytes. A live writer's file is never
+    // touched, nor any file named otherwise.
+    //
+    // Those left by replacements of this file (also by way of links: beside
+    // the file it leads to) are removed.
+    void removeStaleReplacementsOf (const juce::File& file, const void* leadingBytes, size_t numLeadingBytes);
+
+    // All that replacements left in the folder, whichever file they replaced:
+    // only for a folder of this product's own.
     void removeStaleReplacements (const juce::File& folder, const void* leadingBytes, size_t numLeadingBytes);
 }

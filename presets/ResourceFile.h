@@ -103,6 +103,10 @@ public:
     // whose entry table open() read.
     bool isCurrent() const;
 
+    // The file as open() found it when it read the entry table: no version
+    // (a stamp that does not exist) when the file changed during the read.
+    const orv::platform::FileStamp& getReadVersion() const noexcept   { return stamp; }
+
     bool isLoaded() const noexcept                            { return loaded; }
     const juce::File& getFile() const noexcept                { return file; }
     const juce::Array<ResourceEntry>& getEntries() const noexcept { return entries; }
@@ -137,12 +141,17 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 
 // Writes a plain container (all entries compressed, none enciphered, no
 // signature; entries copied from another container go in as it stores them)
-// over target in one step, through orv::platform::FileReplacement (a
-// temporary file My_Presets.<pid>.tmp beside it, moved over it once every
-// byte is on disk). A failure leaves target as it was; so does a container
-// copied from that changed meanwhile.
-bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error);
+// over target in one step, through orv::platform::FileReplacement (a hidden
+// temporary file .My_Presets.orv.orvi-<pid>.tmp beside it, moved over it
+// once every byte is on disk); what writers of target killed while saving
+// left goes first. A failure leaves target as it was; so does a container
+// copied from that changed meanwhile. Given the version of target that the
+// entries were made from (see ResourceFile::getReadVersion), target is
+// replaced only while it is still that version.
+bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error,
+                        const orv::platform::FileStamp& replacedVersion = {});
 
 // Removes the temporary files that container writes in the folder left when
-// their process was killed (see orv::platform::removeStaleReplacements).
+// their process was killed, whichever file they were writing: for a folder
+// of this product's own (see orv::platform::removeStaleReplacements).
 void removeStaleResourceWrites (const juce::File& folder);

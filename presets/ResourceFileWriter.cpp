@@ -216,7 +216,8 @@ private:
 };
 } // namespace
 
-bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error)
+bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error,
+                        const orv::platform::FileStamp& replacedVersion)
 {
     // What goes into the file for each input: the compressed block made here,
     // or the input's own bytes (data that does not compress), or an entry
@@ -263,11 +264,11 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
         offset += s.size;
     }
 
-    // Leftovers of writers killed while saving go first: each holds up to a
-    // whole bank's size, and nothing else would ever remove them. They lie
-    // where the temporary files are made: beside the file a link leads to.
-    removeStaleResourceWrites (orv::platform::getReplacedFile (target).getParentDirectory());
-    orv::platform::FileReplacement out (target);
+    // Leftovers of this file's writers killed while saving go first: each
+    // holds up to a whole bank's size, and nothing else would ever remove
+    // them. Those of other files stay: the folder may be anyone's.
+    orv::platform::removeStaleReplacementsOf (target, ResourceHeader::magicBytes, sizeof (ResourceHeader::magicBytes));
+    orv::platform::FileReplacement out (target, replacedVersion);
 
     bool ok = out.openedOk()
            && out.write (ResourceHeader::magicBytes, sizeof (ResourceHeader::magicBytes))

@@ -193,7 +193,8 @@ void SharedBanks::scanFolder (const juce::File& folder, bool isUserFolder, juce:
         return;
 
     // What writers killed while saving left in the user folder goes with
-    // each scan; nothing else ever removes it.
+    // each scan (only files named as this product names its temporary
+    // files); nothing else ever removes it.
     if (isUserFolder)
         removeStaleResourceWrites (folder);
 
@@ -410,9 +411,13 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
-    if (! writeResourceFile (bank.file, entries, error))
+    // Written only over the version read: a program that replaces the file
+    // from here to the move (a sync tool renaming its copy over it) keeps
+    // its file, and the save is refused below.
+    if (! writeResourceFile (bank.file, entries, error,
+                             readFromFile ? bank.resourceFile.getReadVersion() : platform::FileStamp()))
     {
-        // Changed while its entries were copied: as above.
+        // Changed while its entries were copied or the file was written: as above.
         if (readFromFile && ! bank.resourceFile.isCurrent())
             return refuseSave (bank, error);
 

@@ -7,6 +7,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SpecialFiles.h"
 #include "support/XvfbTestEnvironment.h"
+#include <map>
 
 using orv::e2e::PresetManagerSession;
 
@@ -118,12 +119,22 @@ TEST (PresetManagerFolderFiles, NewBankBesideAFileThatIsNoBankMakesTheBankInAFil
 
 // The user keeps a bank in a synced folder and links it into the bank
 // folder. A preset saved into it lands in the synced file, and the link stays
-// a link: every later save reaches the file too.
+// a link: every later save reaches the file too. The user's other files
+// there stay as they are, also those that look like what a save killed
+// halfway leaves (by their names, a dot, digits and ".tmp", or their first
+// bytes): no process has such a number.
 TEST (PresetManagerFolderFiles, SavingIntoALinkedBankWritesTheFileTheLinkLeadsTo)
 {
     FolderFilesManager m;
     const auto synced = m.folders.folder.file ("synced");
     const auto real = bankfiles::writeBankFile (synced.getChildFile ("Shared.orv"), "Shared", bankfiles::presetsNamed ({ "Old" }));
+    const std::map<juce::String, juce::MemoryBlock> usersFiles {
+        { "backup.20240101.tmp", {} },
+        { "draft.9999999.tmp", bankfiles::bytesOf ("ORV") },
+        { "notes.31337999.tmp", bankfiles::bytesOf ("ORVRES") },
+    };
+    for (const auto& [name, bytes] : usersFiles)
+        ASSERT_TRUE (bankfiles::writeFileBytes (synced.getChildFile (name), bytes));
     ASSERT_TRUE (m.user.createDirectory());
     const auto link = m.user.getChildFile ("Shared.orv");
     ASSERT_TRUE (real.createSymbolicLink (link, false));
@@ -146,5 +157,9 @@ TEST (PresetManagerFolderFiles, SavingIntoALinkedBankWritesTheFileTheLinkLeadsTo
 
     EXPECT_EQ (bankfiles::presetNamesOf (real).joinIntoString (", ").toStdString(), "Old, Second, Third");
     EXPECT_EQ (fileNamesIn (m.user).joinIntoString (", ").toStdString(), "Shared.orv");
-    EXPECT_EQ (fileNamesIn (synced).joinIntoString (", ").toStdString(), "Shared.orv") << "a temporary file was left";
+    EXPECT_EQ (fileNamesIn (synced).joinIntoString (", ").toStdString(),
+               "Shared.orv, backup.20240101.tmp, draft.9999999.tmp, notes.31337999.tmp")
+        << "a temporary file was left, or a file of the user's removed";
+    for (const auto& [name, bytes] : usersFiles)
+        EXPECT_EQ (bankfiles::fileBytes (synced.getChildFile (name)), bytes) << name;
 }

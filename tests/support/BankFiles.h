@@ -5,6 +5,7 @@
 #include "tools/orvsign/TestKeys.h"
 #include "support/TempFolder.h"
 #include <map>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -23,6 +24,16 @@ inline juce::MemoryBlock randomBytes (size_t size, juce::int64 seed)
     juce::MemoryBlock block (size);
     random.fillBitsRandomly (block.getData(), size);
     return block;
+}
+
+// Makes the file hold exactly these bytes, also none, written in place: the
+// framework's replaceWithData deletes a file given no bytes, and writes
+// through a temporary file whose longer name may not fit beside a long one.
+inline bool writeFileBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::FileOutputStream out (file);
+    return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+        && (bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize()));
 }
 
 struct Options
@@ -174,13 +185,31 @@ inline juce::MemoryBlock gzipOf (const juce::String& text)
     return compressed;
 }
 
-// The temporary file that this process's container writer uses beside a
-// target (called in the process that writes).
-inline juce::File tempFileFor (const juce::File& target)
+// The temporary file that a container writer (this process's, or the one
+// whose process id is given) uses beside a target: hidden, marked as this
+// product's, named after the target's whole file name, cut to 234 bytes (at
+// a character's start) so that the name stays within the 255 a file system
+// allows.
+inline juce::File tempFileFor (const juce::File& target, int writer = (int) getpid())
 {
+    std::string stem (target.getFileName().toRawUTF8());
+    if (stem.size() > 234)
+    {
+        auto cut = (size_t) 234;
+        while (cut > 0 && (stem[cut] & 0xc0) == 0x80)   // never inside a character
+            --cut;
+        stem.resize (cut);
+    }
+
     // Joined as text: a name starting with "~" is not a path from a home folder.
-    return juce::File (target.getParentDirectory().getFullPathName() + "/" + target.getFileNameWithoutExtension()
-                       + "." + juce::String ((int) getpid()) + ".tmp");
+    return juce::File (target.getParentDirectory().getFullPathName() + "/." + juce::String::fromUTF8 (stem.c_str())
+                       + ".orvi-" + juce::String (writer) + ".tmp");
+}
+
+// The message of a write that failed, naming the file written and the reason.
+inline juce::String cannotSave (const juce::File& target, const juce::String& reason)
+{
+    return "Cannot save \"" + target.getFullPathName() + "\": " + reason + ".";
 }
 
 // The folder the plug-in reads user banks from, under the application-data

@@ -47,4 +47,10 @@ inline void blockWritesTo (const juce::File& target)
     ASSERT_TRUE (blocker.createDirectory().wasOk());
     ASSERT_TRUE (blocker.getChildFile ("keep").replaceWithText ("x"));
 }
+
+// What a write blocked by blockWritesTo says.
+inline juce::String blockedWriteMessage (const juce::File& target)
+{
+    return bankfiles::cannotSave (target, "file exists");
+}
 } // namespace banktest

@@ -217,7 +217,7 @@ TEST_F (Banks, CreateFailures)
     {
         juce::String message;
         EXPECT_EQ (banks.createUserBank ("New", locked, message), -1);
-        EXPECT_EQ (message, "Cannot open for writing: " + tempFileFor (locked.getChildFile ("New.orv")).getFullPathName());
+        EXPECT_EQ (message, cannotSave (locked.getChildFile ("New.orv"), "permission denied"));
         EXPECT_TRUE (banks.banks.isEmpty());
     });
 }

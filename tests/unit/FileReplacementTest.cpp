@@ -5,9 +5,11 @@
 #include "presets/SharedBanks.h"
 #include "support/BankFiles.h"
 #include "unit/OtherProcess.h"
+#include "unit/ReplacementStepWatch.h"
 #include "unit/ScopedTmpfs.h"
 #include "unit/Unprivileged.h"
 #include <csignal>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 
 namespace
 {
+using bankfiles::cannotSave;
 using bankfiles::fileBytes;
 using bankfiles::randomBytes;
 
@@ -46,31 +49,21 @@ juce::String modeOf (const juce::File& file)
 
 juce::String octal (int mode)   { return juce::String::formatted ("%04o", mode); }
 
-juce::String cannotSave (const juce::File& file, const char* reason)
-{
-    return "Cannot save \"" + file.getFullPathName() + "\": " + reason + ".";
-}
-
 using orv::platform::ReplacementStep;
 
 // The steps replacements take while the object lives, each with the file it
 // acts on, one entry for a run of writes.
 struct ReplacementSteps
 {
-    ReplacementSteps()
-    {
-        orv::platform::setReplacementStepWatcher ([this] (ReplacementStep step, const juce::File& file)
-        {
-            static const char* const names[] { "write", "sync file", "rename", "sync folder" };
-            const auto text = juce::String (names[(int) step]) + " " + file.getFullPathName();
-            if (taken.isEmpty() || taken[taken.size() - 1] != text)
-                taken.add (text);
-        });
-    }
-
-    ~ReplacementSteps() { orv::platform::setReplacementStepWatcher ({}); }
-
     juce::StringArray taken;
+
+    ScopedReplacementStepWatcher watching { [this] (ReplacementStep step, const juce::File& file)
+    {
+        static const char* const names[] { "write", "sync file", "rename", "sync folder" };
+        const auto text = juce::String (names[(int) step]) + " " + file.getFullPathName();
+        if (taken.isEmpty() || taken[taken.size() - 1] != text)
+            taken.add (text);
+    } };
 };
 } // namespace
 
@@ -252,33 +245,35 @@ TEST (PlatformFileReplacementSteps, ALinkThatLeadsNowhereIsNotWritten)
 }
 
 //==============================================================================
-// A writer killed while saving leaves its temporary file; the next write of
-// a bank in that folder (also one through a link elsewhere), or the next scan
-// of it, removes it. Temporaries of live writers and files of other programs
-// named alike stay.
-TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
+// A writer killed while saving leaves its temporary file, named after the
+// file it was replacing; the next write of that file (also through a link
+// from elsewhere), or the next scan of the user bank folder, removes it.
+// What stays: the temporary files of live writers (kept by their process, or
+// by the lock a writer holds while it writes, which counts also where its
+// process id means nothing), those of other files when one file is written,
+// and every file not named as this product names its temporary files.
+TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOfTheirFileOrAScan)
 {
-    struct Case { const char* what; std::function<void (const juce::File& folder)> next; };
+    struct Case { const char* what; bool othersGo; std::function<void (const juce::File& folder)> next; };
     const Case cases[] {
-        { "another bank written", [] (const juce::File& folder)
+        { "the file written again", false, [] (const juce::File& folder)
           {
               juce::String error;
-              EXPECT_TRUE (writeResourceFile (folder.getChildFile ("Other.orv"), entries (1, 7), error)) << error;
+              EXPECT_TRUE (writeResourceFile (folder.getChildFile ("Bank.orv"), entries (1, 7), error)) << error;
           } },
-        { "the folder scanned", [] (const juce::File& folder)
+        { "the file written through a link elsewhere", false, [] (const juce::File& folder)
+          {
+              const auto link = folder.getSiblingFile ("links").getChildFile ("Linked.orv");
+              ASSERT_TRUE (link.getParentDirectory().createDirectory().wasOk());
+              ASSERT_TRUE (folder.getChildFile ("Bank.orv").createSymbolicLink (link, false));
+              juce::String error;
+              EXPECT_TRUE (writeResourceFile (link, entries (1, 7), error)) << error;
+          } },
+        { "the folder scanned as the user bank folder", true, [] (const juce::File& folder)
           {
               orv::SharedBanks banks;
               banks.rescan (folder.getSiblingFile ("factory"), folder);
-          } },
-        { "a bank in the folder written through a link elsewhere", [] (const juce::File& folder)
-          {
-              const auto linked = folder.getChildFile ("Linked.orv");
-              const auto link = folder.getSiblingFile ("links").getChildFile ("Linked.orv");
-              ASSERT_TRUE (linked.replaceWithText ("about to be replaced"));
-              ASSERT_TRUE (link.getParentDirectory().createDirectory().wasOk());
-              ASSERT_TRUE (linked.createSymbolicLink (link, false));
-              juce::String error;
-              EXPECT_TRUE (writeResourceFile (link, entries (1, 7), error)) << error;
+              EXPECT_EQ (banks.banks.size(), 1) << "a temporary file was listed as a bank";
           } },
     };
 
@@ -288,17 +283,22 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
         TempFolder dir;
         const auto folder = dir.file ("user");
         folder.createDirectory();
+        const auto target = folder.getChildFile ("Bank.orv");
 
         // The start of a real bank file, as a writer has it on disk when it dies.
-        const auto bank = bankfiles::writeSimple (dir.file ("whole.orv"), "Whole", 30);
-        const auto wholeBank = fileBytes (bank);
+        const auto wholeBank = fileBytes (bankfiles::writeSimple (target, "Whole", 30));
         const auto halfABank = juce::MemoryBlock (wholeBank.getData(), wholeBank.getSize() / 2);
+        const auto leaveHalfABank = [&] (const juce::File& file)
+        {
+            EXPECT_TRUE (file.replaceWithData (halfABank.getData(), halfABank.getSize()));
+            return file;
+        };
 
         pid_t killedWriter = 0;
         {
             OtherProcess writer ({ [&]
             {
-                orv::platform::FileReplacement out (folder.getChildFile ("Bank.orv"));
+                orv::platform::FileReplacement out (target);
                 out.write (halfABank.getData(), halfABank.getSize());
                 out.flush();
                 ::raise (SIGKILL);
@@ -308,20 +308,20 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
             EXPECT_FALSE (writer.run (0));
         }   // the killed process is reaped here
 
-        const auto stale = folder.getChildFile ("Bank." + juce::String (killedWriter) + ".tmp");
+        const auto stale = bankfiles::tempFileFor (target, killedWriter);
         ASSERT_EQ (fileBytes (stale), halfABank);
 
-        // Another program's file named alike, and a replacement that a live
-        // writer holds although its process id means nothing here (as for a
-        // process in another process namespace).
-        const auto foreign = folder.getChildFile ("notes." + juce::String (killedWriter) + ".tmp");
-        ASSERT_TRUE (foreign.replaceWithText ("not a bank"));
-        const auto held = folder.getChildFile ("Held." + juce::String (killedWriter) + ".tmp");
-        ASSERT_TRUE (held.replaceWithData (halfABank.getData(), halfABank.getSize()));
+        // What a writer killed while it replaced another file left.
+        const auto othersStale = leaveHalfABank (bankfiles::tempFileFor (folder.getChildFile ("Other.orv"), killedWriter));
+
+        // A replacement of the file that a live writer holds although its
+        // process id means nothing here (as for a process in another process
+        // namespace).
+        const auto held = leaveHalfABank (bankfiles::tempFileFor (target, endedProcessId()));
         const auto holder = ::open (held.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         ASSERT_EQ (::flock (holder, LOCK_EX), 0);
 
-        // A live writer in the middle of its save.
+        // A live writer in the middle of its save of another file.
         std::optional<orv::platform::FileReplacement> saving;
         OtherProcess live ({ [&]
                              {
@@ -336,18 +336,17 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
                                  return saving->commit (error);
                              } });
         ASSERT_TRUE (live.run (0));
-        const auto liveTemporary = folder.getChildFile ("Live." + juce::String (live.processId()) + ".tmp");
+        const auto liveTemporary = bankfiles::tempFileFor (folder.getChildFile ("Live.orv"), live.processId());
         ASSERT_TRUE (liveTemporary.existsAsFile());
 
-        // A file of that live process that it holds no lock on: its process
-        // alone keeps it.
-        const auto quiet = folder.getChildFile ("Quiet." + juce::String (live.processId()) + ".tmp");
-        ASSERT_TRUE (quiet.replaceWithData (halfABank.getData(), halfABank.getSize()));
+        // A replacement of the file by that live process that it holds no
+        // lock on: its process alone keeps it.
+        const auto quiet = leaveHalfABank (bankfiles::tempFileFor (target, live.processId()));
 
         c.next (folder);
 
         EXPECT_FALSE (stale.exists());
-        EXPECT_TRUE (foreign.existsAsFile());
+        EXPECT_EQ (othersStale.existsAsFile(), ! c.othersGo);
         EXPECT_TRUE (held.existsAsFile());
         EXPECT_TRUE (liveTemporary.existsAsFile());
         EXPECT_TRUE (quiet.existsAsFile());
@@ -356,5 +355,67 @@ TEST (PlatformStaleTemporaryFiles, ThoseOfKilledWritersGoWithTheNextWriteOrScan)
         EXPECT_TRUE (live.run (1));
         EXPECT_EQ (fileBytes (folder.getChildFile ("Live.orv")), wholeBank);
         ::close (holder);
+    }
+}
+
+// Files of the user's that look like what a killed writer leaves only by
+// their names (a dot, digits, ".tmp") or their first bytes: an export into
+// their folder, a save of a bank linked in from it and a scan of the user
+// bank folder leave every one as it is. So they do a leftover of an older
+// version of this product (Name.<process id>.tmp), which its name no longer
+// tells from a user's file.
+TEST (PlatformStaleTemporaryFiles, NoFileOfTheUsersIsEverRemoved)
+{
+    const auto ended = juce::String (endedProcessId());
+    const auto halfABank = [] (const juce::File& scratch)
+    {
+        const auto bank = fileBytes (bankfiles::writeSimple (scratch, "Shared", 30));
+        return juce::MemoryBlock (bank.getData(), bank.getSize() / 2);
+    };
+
+    struct Case { const char* what; const char* folder; std::function<bool (orv::SharedBanks&, const TempFolder&, juce::String&)> act; };
+    const Case cases[] {
+        { "an export into the folder", "documents", [] (orv::SharedBanks& banks, const TempFolder& dir, juce::String& error)
+          { return banks.exportPresets (0, { 0 }, {}, "Export", dir.file ("documents/Export.orv"), error); } },
+        { "a save into a bank linked in from the folder", "synced", [] (orv::SharedBanks& banks, const TempFolder&, juce::String& error)
+          { return banks.createFolder (0, "New", error); } },
+        { "a scan of the user bank folder", "user", [] (orv::SharedBanks& banks, const TempFolder& dir, juce::String&)
+          { banks.rescan (dir.file ("factory"), dir.file ("user")); return banks.banks.size() == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder dir;
+        for (const auto* name : { "user", "synced", "documents" })
+            ASSERT_TRUE (dir.file (name).createDirectory().wasOk());
+
+        const auto real = bankfiles::writeBankFile (dir.file ("synced/Shared.orv"), "Shared", bankfiles::presetsNamed ({ "A" }));
+        ASSERT_TRUE (real.createSymbolicLink (dir.file ("user/Shared.orv"), false));
+
+        const std::map<juce::String, juce::MemoryBlock> usersFiles {
+            { "backup.20240101.tmp", {} },
+            { "draft." + ended + ".tmp", bankfiles::bytesOf ("ORV") },
+            { "notes." + ended + ".tmp", bankfiles::bytesOf ("ORVRES") },
+            { "Shared." + ended + ".tmp", halfABank (dir.file ("scratch.orv")) },
+        };
+
+        const auto folder = dir.file (c.folder);
+        for (const auto& [name, bytes] : usersFiles)
+            ASSERT_TRUE (bankfiles::writeFileBytes (folder.getChildFile (name), bytes));
+
+        orv::SharedBanks banks;
+        banks.rescan (dir.file ("factory"), dir.file ("user"));
+        ASSERT_EQ (banks.banks.size(), 1);
+
+        juce::String error;
+        EXPECT_TRUE (c.act (banks, dir, error)) << error;
+
+        for (const auto& [name, bytes] : usersFiles)
+        {
+            const auto file = folder.getChildFile (name);
+            EXPECT_TRUE (file.existsAsFile()) << name << " was removed";
+            EXPECT_EQ (fileBytes (file), bytes) << name;
+        }
     }
 }

@@ -83,3 +83,16 @@ private:
     pid_t child = -1;
     int channel = -1;
 };
+
+// The id of a process that has ended and been reaped: no live process has it
+// (until the system hands it out again, long after).
+inline pid_t endedProcessId()
+{
+    const auto child = ::fork();
+
+    if (child == 0)
+        ::_exit (0);
+
+    ::waitpid (child, nullptr, 0);
+    return child;
+}

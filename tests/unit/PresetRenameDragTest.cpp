@@ -383,8 +383,7 @@ TEST_F (PresetManagerRenameDrag, ADropBetweenRowsLandsInTheTargetNamedByItsLeaf)
 
 TEST_F (PresetManagerRenameDrag, AFailedCopyDeletesNothingAndKeepsEveryFile)
 {
-    const auto writeError = "warning|Preset Manager|Cannot open for writing: "
-                            + bankfiles::tempFileFor (otherFile()).getFullPathName();
+    const auto writeError = "warning|Preset Manager|" + banktest::blockedWriteMessage (otherFile());
     setCurrent ({ "Mine", "Pads/Warm" });
     const auto mineBefore = fileBytes (mineFile());
     const auto otherBefore = fileBytes (otherFile());
@@ -414,8 +413,7 @@ TEST_F (PresetManagerRenameDrag, AFailedDeletionAfterTheCopyLeavesThePresetInBot
     manager->performDrop (bankIndex ("Other"), "Sub", presetDescription ("Mine", "Pads/Warm"));
     EXPECT_EQ (fileBytes (mineFile()), mineBefore);
     EXPECT_EQ (presetsOnDisk (otherFile()), names ({ "Lead", "Bass", "Sub/Warm" }));
-    EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                               + bankfiles::tempFileFor (mineFile()).getFullPathName()));
+    EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|" + banktest::blockedWriteMessage (mineFile())));
 }
 
 //==============================================================================
@@ -725,8 +723,7 @@ TEST_F (PresetManagerRenameDrag, AFailedRenameKeepsTheFile)
         manager->renameEditor->setText ("Renamed", false);
         manager->finishRename (true);
         EXPECT_EQ (fileBytes (mineFile()), before);
-        EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|Cannot open for writing: "
-                                                   + bankfiles::tempFileFor (mineFile()).getFullPathName()));
+        EXPECT_EQ (takeBoxes(), juce::StringArray ("warning|Preset Manager|" + banktest::blockedWriteMessage (mineFile())));
     }
     EXPECT_EQ (changes, 3);
 }

@@ -24,7 +24,7 @@ ResourceInput input (const juce::String& name, const juce::MemoryBlock& data, in
 
 juce::File writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    file.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_TRUE (bankfiles::writeFileBytes (file, bytes)) << file.getFullPathName();
     return file;
 }
 
@@ -153,19 +153,22 @@ TEST (ResourceFileWriter, EmptyListAndLongNames)
 TEST (ResourceFileWriter, ReplacesTargetAndIgnoresStaleTemporaryFile)
 {
     // The temporary file lies beside the target, also for a name that starts
-    // with "~" (never in a home or the working folder), and differs from a
-    // target that is itself named *.tmp.
-    struct Case { const char* target; const char* temporary; };
-    const Case cases[] { { "My_Presets.orv", "My_Presets" }, { "~.orv", "~" }, { "~root.orv", "~root" }, { "odd.tmp", "odd" } };
+    // with "~" (never in a home or the working folder), differs from a
+    // target that is itself named *.tmp, and stays within the length a file
+    // name may have however long the target's name is.
+    const juce::String longNames[] { juce::String::repeatedString ("n", 247) + ".orv",
+                                     "a" + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 83) + ".orv" };
+    const juce::String targets[] { "My_Presets.orv", "~.orv", "~root.orv", "odd.tmp", longNames[0], longNames[1] };
 
-    for (const auto& c : cases)
+    for (const auto& name : targets)
     {
-        SCOPED_TRACE (c.target);
+        SCOPED_TRACE (name.toStdString());
         TempFolder dir;
-        const juce::File target (dir().getFullPathName() + "/" + c.target);
-        const juce::File temporary (dir().getFullPathName() + "/" + c.temporary + "." + juce::String ((int) getpid()) + ".tmp");
+        const juce::File target (dir().getFullPathName() + "/" + name);
+        const auto temporary = tempFileFor (target);
         writeBytes (target, bytesOf ("old contents"));
         writeBytes (temporary, randomBytes (100000, 2));
+        ASSERT_TRUE (temporary.existsAsFile());
 
         juce::String error;
         ASSERT_TRUE (writeResourceFile (target, { input ("a", bytesOf ("new")) }, error)) << error;
@@ -269,7 +272,7 @@ TEST (ResourceFileWriter, UnwritableFolderKeepsTarget)
     {
         juce::String error;
         EXPECT_FALSE (writeResourceFile (target, { input ("a", bytesOf ("x")) }, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (dir.file ("bank.orv")).getFullPathName());
+        EXPECT_EQ (error, bankfiles::cannotSave (target, "permission denied"));
         EXPECT_EQ (target.loadFileAsString(), "previous");
     });
 }

@@ -1,6 +1,9 @@
 #include "unit/BankEditingFixture.h"
 #include "unit/OtherProcess.h"
+#include "unit/ReplacementStepWatch.h"
+#include "unit/WithoutRenameExchange.h"
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 using namespace bankfiles;
@@ -44,7 +47,8 @@ protected:
 
         return {
             { "renamed over", [this, backup] { ASSERT_TRUE (backup.copyFileTo (dir.file ("copy.orv")));
-                                               ASSERT_TRUE (dir.file ("copy.orv").moveFileTo (bankFile())); } },
+                                               ASSERT_EQ (std::rename (dir.file ("copy.orv").getFullPathName().toRawUTF8(),
+                                                                       bankFile().getFullPathName().toRawUTF8()), 0); } },
             { "written into", [this, backup] { juce::FileOutputStream out (bankFile());
                                                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
                                                out << fileBytes (backup); } },
@@ -215,6 +219,76 @@ TEST_F (BanksChangedOnDisk, FileReplacedWhileASaveReadsItIsNotWrittenOver)
         ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
         EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "New=n" }));
         banks.beforeBankFileWritten = nullptr;
+    }
+}
+
+// A sync tool or an editor saves the bank its own way, renaming a new file
+// over it, while a save of the collection writes: at the save's last write,
+// at the sync of its new file, right before the new file takes the bank's
+// place. The save is refused and the bank read again, the other program's
+// file left in place: a save never reports success with that file lost. The
+// same where the file system cannot exchange two files in one step.
+TEST_F (BanksChangedOnDisk, ABankRenamedOverWhileASaveWritesIsNeverWrittenOver)
+{
+    using orv::platform::ReplacementStep;
+    struct Case { const char* what; ReplacementStep step; };
+    const Case cases[] {
+        { "at the last write", ReplacementStep::write },
+        { "at the sync of the new file", ReplacementStep::syncFile },
+        { "right before the rename", ReplacementStep::rename },
+    };
+
+    const auto renamedOver = replacementsFromOutside()[0];
+
+    // The writes of such a save, counted as it runs undisturbed.
+    int writesOfTheSave = 0;
+    {
+        const ScopedReplacementStepWatcher counting ([&] (ReplacementStep step, const juce::File&)
+                                                     { writesOfTheSave += step == ReplacementStep::write ? 1 : 0; });
+        juce::String error;
+        ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+    }
+    ASSERT_GT (writesOfTheSave, 0);
+
+    const auto saveWhileRenamedOver = [&] (const Case& c)
+    {
+        juce::String error;
+        bool saved = false;
+        {
+            int seen = 0;
+            const ScopedReplacementStepWatcher replacing ([&] (ReplacementStep step, const juce::File&)
+            {
+                if (step == c.step && ++seen == (step == ReplacementStep::write ? writesOfTheSave : 1))
+                    renamedOver.replace();
+            });
+            saved = banks.addPreset (0, "New", value ("n"), error);
+        }
+
+        EXPECT_FALSE (saved) << "reported saved, with the other program's file lost";
+        EXPECT_EQ (error, changedMessage ("Shared"));
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" })) << "the other program's file is in place";
+        EXPECT_EQ (presetNames (0), juce::StringArray ({ "P0", "P1" })) << "the bank is read again";
+        EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+
+        ASSERT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+        EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "New=n" }));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSharedBank();
+        saveWhileRenamedOver (c);
+    }
+
+    if (! withoutexchange::isAvailable())
+        GTEST_SKIP() << "this system cannot filter a process's system calls";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.what) + ", without the exchange");
+        writeSharedBank();
+        runWithoutRenameExchange ([&] { saveWhileRenamedOver (c); });
     }
 }
 

@@ -391,7 +391,7 @@ TEST_F (BanksPresetEditing, FailedWriteKeepsTheFileAndTheBankAsOnDisk)
 
             juce::String error;
             EXPECT_FALSE (op (banks, error));
-            EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (userFile()).getFullPathName());
+            EXPECT_EQ (error, blockedWriteMessage (userFile()));
             EXPECT_EQ (fileBytes (userFile()), original);
             EXPECT_TRUE (banks.isBankWritable (userIndex));
             expectBankAsOnDisk (banks, userIndex);

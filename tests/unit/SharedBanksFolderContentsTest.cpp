@@ -8,6 +8,9 @@
 #include "unit/BankEditingFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpecialFiles.h"
+#include <atomic>
+#include <thread>
+#include <utility>
 
 using namespace bankfiles;
 using namespace banktest;
@@ -86,6 +89,93 @@ TEST_F (Banks, ScanAndRefreshReadRegularFilesAndLinksToThemOnly)
 
     EXPECT_EQ (fifo.getReadersSeen(), 0) << "a FIFO was opened for reading";
     EXPECT_EQ (later.getReadersSeen(), 0) << "a FIFO was opened for reading";
+}
+
+// Another program keeps switching a link in the bank folder between a bank
+// and a FIFO while scans and refreshes run: a scan may look at the link while
+// it leads to the bank and open it once it leads to the FIFO. No scan ever
+// waits at the FIFO, whether nothing writes to it or a program holds it open
+// without writing. A scan that does is let go by the watch below, and the
+// test fails instead of hanging.
+TEST_F (Banks, ScansNeverWaitAtAFifoThatALinkSwitchesTo)
+{
+    struct Case { const char* what; bool idleWriter; };
+    const Case cases[] { { "nothing writes to the FIFO", false }, { "a program holds the FIFO open without writing", true } };
+
+    const auto bank = writeSimple (dir.file ("elsewhere/Bank.orv"), "Bank", 2);
+    const auto fifo = dir.file ("elsewhere/pipe");
+    const auto link = user.getChildFile ("Switched.orv");
+    const auto switchLinkTo = [&] (const juce::File& target)
+    {
+        // A new link renamed over the old one: the name always leads somewhere.
+        const auto made = user.getChildFile ("switching");
+        return ::symlink (target.getFullPathName().toRawUTF8(), made.getFullPathName().toRawUTF8()) == 0
+            && ::rename (made.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+    };
+    ASSERT_TRUE (switchLinkTo (bank));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+        // Opened for reading and writing, a FIFO opens at once: a writer that never writes.
+        auto idleWriter = c.idleWriter ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC) : -1;
+
+        constexpr int scans = 2000;
+        std::atomic<int> scansDone { 0 };
+        std::atomic<bool> stop { false }, scanning { true };
+
+        std::thread switcher ([&]
+        {
+            for (int i = 0; scanning; ++i)
+                switchLinkTo (i % 2 == 0 ? fifo : bank);
+        });
+
+        std::thread scanner ([&]
+        {
+            for (int i = 0; i < scans && ! stop; ++i, ++scansDone)
+            {
+                if (i % 2 == 0)
+                    scan();
+                else
+                    banks.refresh();
+            }
+            scanning = false;
+        });
+
+        // The watch: a scan that has not finished after ten seconds waits at
+        // the FIFO.
+        auto lastCount = -1;
+        auto lastProgress = juce::Time::getMillisecondCounter();
+        while (scanning && juce::Time::getMillisecondCounter() - lastProgress < 10000)
+        {
+            if (const auto count = scansDone.load(); count != lastCount)
+            {
+                lastCount = count;
+                lastProgress = juce::Time::getMillisecondCounter();
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        EXPECT_FALSE (scanning) << "a scan waited at the FIFO after " << scansDone.load() << " scans";
+        stop = true;
+
+        // Lets a waiting scan go: the FIFO's last writer leaves, or a writer
+        // comes and goes again, and its reader reads the end of it.
+        if (idleWriter >= 0)
+            ::close (std::exchange (idleWriter, -1));
+
+        while (scanning)
+        {
+            if (const auto writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                ::close (writer);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        scanner.join();
+        switcher.join();
+        ASSERT_TRUE (fifo.deleteFile());
+    }
 }
 
 // Another program puts a FIFO where a loaded bank's file was: a save is

@@ -340,7 +340,7 @@ TEST_F (Banks, FailedSaveKeepsTheFileAndReadsTheBankBack)
         bank.folderNames.add ("New");
         juce::String error;
         EXPECT_FALSE (banks.saveBank (bank, error));
-        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("b.orv")).getFullPathName());
+        EXPECT_EQ (error, cannotSave (user.getChildFile ("b.orv"), "permission denied"));
 
         juce::MemoryBlock after;
         file.loadFileAsData (after);
@@ -371,7 +371,7 @@ TEST_F (Banks, FailedSaveOfAFileThatCannotBeReadBackMakesTheBankReadOnly)
 
     juce::String error;
     EXPECT_FALSE (banks.deletePreset (0, 0, error));
-    EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (file).getFullPathName());
+    EXPECT_EQ (error, banktest::blockedWriteMessage (file));
     EXPECT_EQ (bankNames(), juce::StringArray ({ "B (ro)" }));
 
     juce::MemoryBlock after;

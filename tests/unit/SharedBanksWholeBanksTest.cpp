@@ -217,7 +217,7 @@ TEST_F (BanksWholeBanks, FailedWritesLeaveEveryBankAsOnDisk)
 
         juce::String error;
         EXPECT_FALSE (c.op (error));
-        EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (c.written).getFullPathName());
+        EXPECT_EQ (error, blockedWriteMessage (c.written));
         EXPECT_EQ (fileBytes (c.written), before);
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
         for (int b = 0; b < banks.banks.size(); ++b)
@@ -503,7 +503,7 @@ TEST_F (BanksWholeBanks, ImportWhoseWriteFailsLeavesNoFileAndNoBank)
 
     juce::String error;
     EXPECT_EQ (banks.importBank (source, error), -1);
-    EXPECT_EQ (error, "Cannot open for writing: " + tempFileFor (user.getChildFile ("Name.orv")).getFullPathName());
+    EXPECT_EQ (error, blockedWriteMessage (user.getChildFile ("Name.orv")));
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
     EXPECT_EQ (userFolderListing(), listing);
     EXPECT_FALSE (user.getChildFile ("Name.orv").exists());
@@ -587,7 +587,7 @@ TEST_F (BanksWholeBanks, ExportFailuresWriteNothing)
         { "unreadable preset", broken, { 0, 1 }, target, "Cannot read preset \"Pads/Bad\"." },
         { "over a loaded bank's file", broken, { 0 }, userFile(), "Cannot export over the loaded bank \"User\"." },
         { "write fails", userIndex, { 0 }, unwritable,
-          "Cannot open for writing: " + tempFileFor (notAFolder.getChildFile ("Out.orv")).getFullPathName() },
+          cannotSave (unwritable, "not a directory") },
     };
 
     const auto userBytes = fileBytes (userFile());
