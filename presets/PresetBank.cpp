@@ -222,8 +222,8 @@ void writeJson (juce::MemoryOutputStream& out, const juce::var& value)
 // exhaust the stack. Each value it parses (and each preset a meta entry
 // lists) takes tens of bytes of memory where the text may take two: a few
 // megabytes of gzip can list millions of empty names, which would take
-// gigabytes. A bank of PresetBank::maxValues presets is ten times the
-// largest library a user keeps in one bank.
+// gigabytes. The count bound (BankLimits::maxJsonValues) takes every meta
+// entry that the writer allows.
 bool isBeyondParsingBounds (const char* text, size_t size)
 {
     constexpr int maxDepth = 100;
@@ -251,7 +251,7 @@ bool isBeyondParsingBounds (const char* text, size_t size)
         }
         else if (c == ']' || c == '}')
             --depth;
-        else if (c == ',' && ++separators >= PresetBank::maxValues)
+        else if (c == ',' && ++separators >= BankLimits::maxJsonValues)
             return true;
     }
 
@@ -383,6 +383,51 @@ ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& pre
     juce::MemoryOutputStream out;
     writeJson (out, preset);
     return { makePresetEntryName (presetIndex), presetEntryType, out.getMemoryBlock() };
+}
+
+BankLimits::Passed PresetBank::findPassedLimit (const juce::Array<ResourceInput>& entries) const
+{
+    if ((size_t) presets.size() + (size_t) folderNames.size() > BankLimits::maxListedNames)
+        return BankLimits::Passed::listedNames;
+
+    uint64_t total = 0;
+
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries.getReference (i);
+        const auto size = entry.copiedEntry != nullptr ? entry.copiedEntry->uncompressedSize : (uint64_t) entry.data.getSize();
+
+        if (size > BankLimits::maxEntryBytes)
+            return i == 0 ? BankLimits::Passed::namesEntry : BankLimits::Passed::presetEntry;
+
+        total += size;
+    }
+
+    return total > BankLimits::maxBankBytes ? BankLimits::Passed::bankBytes : BankLimits::Passed::none;
+}
+
+juce::String BankLimits::describe (Passed passed)
+{
+    const auto megabytes = [] (size_t bytes) { return juce::String ((juce::int64) (bytes >> 20)) + " MB"; };
+    const auto withThousands = [] (size_t number)
+    {
+        auto digits = juce::String ((juce::int64) number);
+        for (int i = digits.length() - 3; i > 0; i -= 3)
+            digits = digits.substring (0, i) + "," + digits.substring (i);
+        return digits;
+    };
+
+    switch (passed)
+    {
+        case Passed::listedNames: return "a bank holds at most " + withThousands (maxListedNames) + " presets and folders.";
+        case Passed::namesEntry:  return "the names of a bank, its presets and its folders take at most "
+                                         + megabytes (maxEntryBytes) + " together.";
+        case Passed::presetEntry: return "a preset takes at most " + megabytes (maxEntryBytes) + ".";
+        case Passed::bankBytes:   return "a bank holds at most " + megabytes (maxBankBytes) + " of presets and names.";
+        case Passed::none:        break;
+    }
+
+    return {};
 }
 
 juce::String toBankJson (const juce::var& value)

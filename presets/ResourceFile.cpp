@@ -75,7 +75,7 @@ juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
             if (got <= 0)
                 break;
 
-            if (out.getDataSize() + (size_t) got > ResourceFile::maxEntrySize)
+            if (out.getDataSize() + (size_t) got > BankLimits::maxEntryBytes)
                 return {};
 
             out.write (step.get(), (size_t) got);
@@ -314,7 +314,7 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
 
     if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset
-        || entry.storedSize > ResourceFile::maxEntrySize)
+        || entry.storedSize > BankLimits::maxEntryBytes)
         return {};
 
     if (entry.storedSize == 0 || ! in.setPosition ((juce::int64) entry.dataOffset))

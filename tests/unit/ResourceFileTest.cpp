@@ -611,7 +611,7 @@ TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
 TEST (ResourceFileHostile, EntriesBeyondTheSizeLimitReadEmpty)
 {
     TempFolder dir;
-    constexpr auto limit = ResourceFile::maxEntrySize;
+    constexpr auto limit = BankLimits::maxEntryBytes;
     ResourceFile reader;
     juce::String error;
 

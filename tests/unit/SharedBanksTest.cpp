@@ -61,9 +61,9 @@ TEST_F (Banks, MetaOddities)
         { "broken.orv", "{\"display_name\": ", nullptr },
         { "empty.orv", "", nullptr },
         { "deep.orv", juce::String::repeatedString ("[", 100000), nullptr },
-        // As many values as a bank may hold, and one more.
-        { "within.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues - 1) + "0]", "within:" },
-        { "beyond.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues) + "0]", nullptr },
+        // As many values as the reader takes, and one more.
+        { "within.orv", "[" + juce::String::repeatedString ("0,", (int) BankLimits::maxJsonValues - 1) + "0]", "within:" },
+        { "beyond.orv", "[" + juce::String::repeatedString ("0,", (int) BankLimits::maxJsonValues) + "0]", nullptr },
     };
 
     for (const auto& c : cases)
@@ -434,7 +434,7 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
     EXPECT_EQ (goodPreset["ls_gain"].toString(), "1");
 #ifndef ORVI_SANITIZED_ALLOCATOR   // the ordinary build measures the bound
     ASSERT_GE (growth, 0) << "the peak of resident memory cannot be measured here";
-    EXPECT_LT (growth, (juce::int64) (ResourceFile::maxEntrySize + 32 * 1024 * 1024));
+    EXPECT_LT (growth, (juce::int64) (BankLimits::maxEntryBytes + 32 * 1024 * 1024));
 #else
     juce::ignoreUnused (growth);
 #endif
