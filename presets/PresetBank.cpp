@@ -1,4 +1,5 @@
 #include "presets/PresetBank.h"
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -282,12 +283,18 @@ int unicodeEscapeAt (const char* text, size_t size, size_t i)
 bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool isLowSurrogate (int unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
 
+// The escapes that the framework's parser cannot take as they are.
+bool isRewrittenEscape (int unit) { return unit == 0 || isHighSurrogate (unit) || isLowSurrogate (unit); }
+
 // The framework's parser makes one character of every \uXXXX escape, so a
 // character beyond the Basic Multilingual Plane escaped as a surrogate pair
 // ("\ud83c\udf9b", as other programs write it) would become two lone
-// surrogates. Such pairs become the character's own UTF-8 bytes before the
-// text is parsed, and a lone surrogate escape becomes U+FFFD.
-juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
+// surrogates; and it refuses the whole text at "\u0000" (a NUL character,
+// as Python's json module writes one), which would hide a whole bank for one
+// name. Before the text is parsed, such pairs become the character's own
+// UTF-8 bytes, and a lone surrogate escape or a NUL becomes U+FFFD, as the
+// writer writes text that is not UTF-8.
+juce::MemoryBlock rewriteEscapes (const juce::MemoryBlock& data)
 {
     const auto* text = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
@@ -303,7 +310,7 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
 
         const auto unit = inString ? unicodeEscapeAt (text, size, i) : -1;
 
-        if (c == '\\' && inString && ! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        if (c == '\\' && inString && ! isRewrittenEscape (unit))
         {
             // Any other escape, \" and \\ among them, is copied whole.
             out.writeByte (c);
@@ -312,7 +319,7 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
             continue;
         }
 
-        if (! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        if (! isRewrittenEscape (unit))
         {
             out.writeByte (c);
             continue;
@@ -333,13 +340,21 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
     return out.getMemoryBlock();
 }
 
-bool hasSurrogateEscape (const juce::MemoryBlock& data)
+// Whether the text may hold an escape that rewriteEscapes rewrites.
+bool mayHoldRewrittenEscape (const juce::MemoryBlock& data)
 {
     const auto* text = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
 
-    for (size_t i = 0; i + 3 < data.getSize(); ++i)
-        if (text[i] == '\\' && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D'))
+    for (const auto* slash = static_cast<const char*> (std::memchr (text, '\\', size)); slash != nullptr;
+         slash = static_cast<const char*> (std::memchr (slash + 1, '\\', size - (size_t) (slash + 1 - text))))
+    {
+        const auto i = (size_t) (slash - text);
+
+        if (i + 3 < size && text[i + 1] == 'u'
+            && (text[i + 2] == 'd' || text[i + 2] == 'D' || (text[i + 2] == '0' && unicodeEscapeAt (text, size, i) == 0)))
             return true;
+    }
 
     return false;
 }
@@ -443,7 +458,7 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
         return {};
 
     juce::var result;
-    const auto text = resourceDataToString (hasSurrogateEscape (data) ? joinSurrogateEscapes (data) : data);
+    const auto text = resourceDataToString (mayHoldRewrittenEscape (data) ? rewriteEscapes (data) : data);
 
     if (juce::JSON::parse (text, result).failed())
         return {};

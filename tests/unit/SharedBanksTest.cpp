@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "unit/AllocationGuard.h"
 #include "unit/BankEditingFixture.h"
+#include "unit/Deadline.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 #include <cstdio>
@@ -511,6 +512,118 @@ TEST_F (Banks, SurrogatePairsFromOtherProgramsSurviveAnEdit)
     EXPECT_EQ (presetNames (0), expected);
     EXPECT_EQ (banks.banks[0]->folderNames, juce::StringArray (knob));
     EXPECT_EQ (gainOf (0, 0), knob);
+}
+
+// Other programs write a NUL character as "\u0000" (Python's json module
+// does). It reads as U+FFFD, as text that is not UTF-8 does, so one such name
+// hides neither its bank nor the other presets; an escaped backslash before
+// "u0000" stays text. An edit writes the names back as read.
+TEST_F (Banks, ANulInANameReadsAsAReplacementCharacterAndTheBankListsWhole)
+{
+    const auto file = write (user.getChildFile ("py.orv"),
+                             "{\"display_name\": \"Py\\u0000thon\", \"version\": 1, \"preset_names\": "
+                             "[\"Lead\\u0000\", \"Pads/Soft\", \"Back\\\\u0000slash\"]}",
+                             { "{\"name\": \"Lead\\u0000\", \"params\": {\"ls_gain\": \"\\u00001\"}}",
+                               preset ("Pads/Soft", "2"), preset ("Back\\\\u0000slash", "3") });
+
+    const auto replacement = juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const juce::StringArray expected { "Lead" + replacement, "Pads/Soft", "Back\\u0000slash" };
+
+    for (const auto* step : { "read", "edited" })
+    {
+        SCOPED_TRACE (step);
+        scan();
+        ASSERT_EQ (banks.banks.size(), 1);
+        EXPECT_EQ (banks.banks[0]->displayName, "Py" + replacement + "thon");
+        EXPECT_EQ (presetNames (0), expected);
+        EXPECT_EQ (gainOf (0, 0), replacement + "1");
+        EXPECT_EQ (gainOf (0, 1), "2");
+        EXPECT_EQ (gainOf (0, 2), "3");
+
+        juce::String error;
+        ASSERT_TRUE (banks.renamePreset (0, 0, expected[0], error)) << error;
+        ASSERT_TRUE (banks.createFolder (0, "Keys", error)) << error;
+        EXPECT_EQ (readDiskBank (file).presets[0]["name"].toString(), expected[0]);
+    }
+}
+
+// A record may give an empty entry any data offset, 0 included (other
+// writers do): an empty block lies nowhere, so it is no damage. The bank
+// lists with every preset, an empty preset entry reads as nothing, and an
+// edit keeps the empty entries as they are.
+TEST_F (Banks, AnEmptyEntryAtOffsetZeroIsNoDamageAndTheBankListsWhole)
+{
+    juce::Array<orvsign::Entry> entries;
+    entries.add ({ PresetBank::metaEntryName, 2, bytesOf (meta ("Other", { "a", "b", "c" })) });
+    entries.add ({ "preset_000", 5, bytesOf (preset ("a", "1")) });
+    entries.add ({ "preset_001", 5, {}, false });
+    entries.add ({ "preset_002", 5, bytesOf (preset ("c", "3")) });
+    entries.add ({ "thumbnail", 9, {}, false });
+    juce::Random random (5);
+    auto container = orvsign::buildContainer (entries, orvsign::testkeys::firstPrivate, false, random);
+    for (const int record : { 2, 4 })
+        std::memset (static_cast<char*> (container.getData()) + 16 + 96 * record + 72, 0, 8);
+    const auto file = user.getChildFile ("Other.orv");
+    ASSERT_TRUE (file.replaceWithData (container.getData(), container.getSize()));
+
+    scan();
+    ASSERT_EQ (bankNames(), names ({ "Other" }));
+    EXPECT_EQ (presetNames (0), names ({ "a", "b", "c" }));
+    EXPECT_EQ (gainOf (0, 0), "1");
+    EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
+    EXPECT_EQ (gainOf (0, 2), "3");
+
+    juce::String error;
+    ASSERT_TRUE (banks.renamePreset (0, 2, "c2", error)) << error;
+    scan();
+    ASSERT_EQ (bankNames(), names ({ "Other" }));
+    EXPECT_EQ (presetNames (0), names ({ "a", "b", "c2" }));
+    EXPECT_EQ (gainOf (0, 0), "1");
+    EXPECT_EQ (gainOf (0, 2), "3");
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (file, error)) << error;
+    ASSERT_EQ (reader.getEntries().size(), 4);
+    EXPECT_EQ (reader.getEntries()[2].storedSize, 0u) << "the empty preset entry is kept as it was";
+}
+
+// A listed preset whose entry the file lacks reads as nothing, whatever the
+// number of entries: the name index always keeps a free slot at which a
+// search for a name it does not hold ends (tables of a power of two entries
+// included). A search that never ended would hang every instance's start.
+TEST_F (Banks, APresetWhoseEntryIsMissingReadsAsNothingWhateverTheTableSize)
+{
+    const int tableSizes[] { 1, 2, 15, 16, 17, 31, 32, 64, 1024, 1025 };
+
+    for (const auto entries : tableSizes)
+    {
+        // The meta entry and one preset entry fewer than the presets it lists.
+        juce::StringArray presetNamesListed, presetTexts;
+        for (int i = 0; i < entries; ++i)
+        {
+            presetNamesListed.add ("p" + juce::String (i));
+            if (i + 1 < entries)
+                presetTexts.add (preset (presetNamesListed[i], juce::String (i)));
+        }
+        write (user.getChildFile ("T" + juce::String (entries).paddedLeft ('0', 4) + ".orv"),
+               meta ("T" + juce::String (entries), presetNamesListed), presetTexts);
+    }
+
+    scan();
+    ASSERT_EQ (banks.banks.size(), (int) std::size (tableSizes));
+
+    expectEndsWithin (20, [&]
+    {
+        for (int b = 0; b < banks.banks.size(); ++b)
+        {
+            const auto last = banks.getNumPresets (b) - 1;
+            EXPECT_TRUE (banks.getPresetParams (b, last).isVoid()) << banks.getBankName (b);
+            if (last > 0)
+            {
+                EXPECT_EQ (gainOf (b, last - 1), juce::String (last - 1)) << banks.getBankName (b);
+            }
+            EXPECT_TRUE (banks.banks[b]->resourceFile.readEntry ("no such entry", {}).isEmpty());
+        }
+    });
 }
 
 //==============================================================================
