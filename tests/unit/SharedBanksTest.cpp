@@ -302,6 +302,58 @@ TEST_F (Banks, SaveKeepsUnreadablePresetsAsNull)
     EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
 }
 
+// The writer puts the entry table out a block of records at a time. After
+// edits of banks whose tables fill one block, pass it, fill two and pass
+// them, every preset reads back with its own name and values, from the file
+// and at the next start.
+TEST_F (Banks, EveryPresetReadsBackAfterEditsOfBanksOfManyTableBlocks)
+{
+    for (const int numPresets : { 1023, 1100, 2047, 2100 })
+    {
+        SCOPED_TRACE (juce::String (numPresets) + " presets");
+        ASSERT_TRUE (user.deleteRecursively() && user.createDirectory());
+        const auto file = writeSimple (user.getChildFile ("Big.orv"), "Big", numPresets);
+        scan();
+
+        // Every preset moves up a place (copied as stored under a new entry
+        // name), one is written anew in the middle and one at the end.
+        juce::String error;
+        ASSERT_TRUE (banks.deletePreset (0, 0, error)) << error;
+        ASSERT_TRUE (banks.renamePreset (0, numPresets / 2, "Renamed", error)) << error;
+        ASSERT_TRUE (banks.addPreset (0, "Added", banktest::toPairs ({ { "ls_gain", "-1" } }), error)) << error;
+
+        juce::StringArray expectedNames, expectedGains;
+        for (int i = 1; i < numPresets; ++i)
+        {
+            expectedNames.add (i == numPresets / 2 + 1 ? juce::String ("Renamed") : "Big " + juce::String (i));
+            expectedGains.add (juce::String (i));
+        }
+        expectedNames.add ("Added");
+        expectedGains.add ("-1");
+
+        const auto disk = readDiskBank (file);
+        orv::SharedBanks nextStart;
+        nextStart.publicKey = orvsign::testkeys::firstPublic;
+        nextStart.rescan (factory, user);
+        ASSERT_EQ (disk.presetNames, expectedNames);
+        ASSERT_EQ (nextStart.getNumPresets (0), numPresets);
+
+        int wrong = 0;
+        for (int i = 0; i < numPresets; ++i)
+        {
+            const auto fromFile = disk.presets[i]["name"].toString() + " " + disk.paramOf (i, "ls_gain");
+            const auto atNextStart = nextStart.getPresetVar (*nextStart.banks[0], i)["name"].toString() + " "
+                                   + nextStart.getPresetParams (0, i)["ls_gain"].toString();
+            const auto expected = expectedNames[i] + " " + expectedGains[i];
+
+            if ((fromFile != expected || atNextStart != expected) && ++wrong <= 3)
+                ADD_FAILURE() << "preset " << i << ": " << expected << " read back as " << fromFile
+                              << " from the file and as " << atNextStart << " at the next start";
+        }
+        EXPECT_EQ (wrong, 0) << "presets read back wrong";
+    }
+}
+
 TEST_F (Banks, SaveOfAThousandAndOnePresets)
 {
     writeSimple (user.getChildFile ("big.orv"), "Big", 1001);
