@@ -129,8 +129,10 @@ void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
     // out unchanged; whatever is not valid UTF-8 (a lone surrogate from some
     // other program's text, a stray byte) becomes U+FFFD, so that the file
     // stays readable for every UTF-8 reader.
+    // (The text ends at its first zero byte; strlen finds it many bytes at a
+    // time, which counts for names and values megabytes long.)
     const auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
-    const auto* const end = p + text.getNumBytesAsUTF8();
+    const auto* const end = p + std::strlen (text.toRawUTF8());
 
     for (; p < end; ++p)
     {
@@ -238,10 +240,25 @@ bool isBeyondParsingBounds (const char* text, size_t size)
 
         if (inString)
         {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
+            // To the string's end or its next escape at once: names and
+            // values may be megabytes long.
+            const auto* rest = text + i;
+            const auto* quote = static_cast<const char*> (std::memchr (rest, '"', size - i));
+            const auto* escape = static_cast<const char*> (std::memchr (rest, '\\', (size_t) ((quote != nullptr ? quote : text + size) - rest)));
+
+            if (escape != nullptr)
+            {
+                i = (size_t) (escape - text) + 1;   // the escaped character is skipped with it
+            }
+            else if (quote != nullptr)
+            {
+                i = (size_t) (quote - text);
                 inString = false;
+            }
+            else
+            {
+                break;
+            }
         }
         else if (c == '"')
             inString = true;
