@@ -25,8 +25,9 @@ inline constexpr size_t maxStateTextBytes = 64 * 1024;   // a real state is abou
 inline constexpr int maxStateDepth = 2;                  // the root and its children
 inline constexpr int maxStateChildren = (int) parameterTable.size();
 // The longest bank or preset name (UTF-8 bytes) a state links to: as much as
-// a whole bank file may hold, so no bank can have a longer one.
-inline constexpr size_t maxPresetLinkNameBytes = PresetBank::maxContentSize;
+// a bank's meta entry, which holds every name of the bank, may hold, so no
+// bank can have a longer one.
+inline constexpr size_t maxPresetLinkNameBytes = BankLimits::maxEntryBytes;
 
 struct StateBlock
 {

@@ -1,4 +1,5 @@
 #include "presets/PresetBank.h"
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -128,8 +129,10 @@ void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
     // out unchanged; whatever is not valid UTF-8 (a lone surrogate from some
     // other program's text, a stray byte) becomes U+FFFD, so that the file
     // stays readable for every UTF-8 reader.
+    // (The text ends at its first zero byte; strlen finds it many bytes at a
+    // time, which counts for names and values megabytes long.)
     const auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
-    const auto* const end = p + text.getNumBytesAsUTF8();
+    const auto* const end = p + std::strlen (text.toRawUTF8());
 
     for (; p < end; ++p)
     {
@@ -222,8 +225,8 @@ void writeJson (juce::MemoryOutputStream& out, const juce::var& value)
 // exhaust the stack. Each value it parses (and each preset a meta entry
 // lists) takes tens of bytes of memory where the text may take two: a few
 // megabytes of gzip can list millions of empty names, which would take
-// gigabytes. A bank of PresetBank::maxValues presets is ten times the
-// largest library a user keeps in one bank.
+// gigabytes. The count bound (BankLimits::maxJsonValues) takes every meta
+// entry that the writer allows.
 bool isBeyondParsingBounds (const char* text, size_t size)
 {
     constexpr int maxDepth = 100;
@@ -237,10 +240,25 @@ bool isBeyondParsingBounds (const char* text, size_t size)
 
         if (inString)
         {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
+            // To the string's end or its next escape at once: names and
+            // values may be megabytes long.
+            const auto* rest = text + i;
+            const auto* quote = static_cast<const char*> (std::memchr (rest, '"', size - i));
+            const auto* escape = static_cast<const char*> (std::memchr (rest, '\\', (size_t) ((quote != nullptr ? quote : text + size) - rest)));
+
+            if (escape != nullptr)
+            {
+                i = (size_t) (escape - text) + 1;   // the escaped character is skipped with it
+            }
+            else if (quote != nullptr)
+            {
+                i = (size_t) (quote - text);
                 inString = false;
+            }
+            else
+            {
+                break;
+            }
         }
         else if (c == '"')
             inString = true;
@@ -251,7 +269,7 @@ bool isBeyondParsingBounds (const char* text, size_t size)
         }
         else if (c == ']' || c == '}')
             --depth;
-        else if (c == ',' && ++separators >= PresetBank::maxValues)
+        else if (c == ',' && ++separators >= BankLimits::maxJsonValues)
             return true;
     }
 
@@ -282,12 +300,18 @@ int unicodeEscapeAt (const char* text, size_t size, size_t i)
 bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool isLowSurrogate (int unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
 
+// The escapes that the framework's parser cannot take as they are.
+bool isRewrittenEscape (int unit) { return unit == 0 || isHighSurrogate (unit) || isLowSurrogate (unit); }
+
 // The framework's parser makes one character of every \uXXXX escape, so a
 // character beyond the Basic Multilingual Plane escaped as a surrogate pair
 // ("\ud83c\udf9b", as other programs write it) would become two lone
-// surrogates. Such pairs become the character's own UTF-8 bytes before the
-// text is parsed, and a lone surrogate escape becomes U+FFFD.
-juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
+// surrogates; and it refuses the whole text at "\u0000" (a NUL character,
+// as Python's json module writes one), which would hide a whole bank for one
+// name. Before the text is parsed, such pairs become the character's own
+// UTF-8 bytes, and a lone surrogate escape or a NUL becomes U+FFFD, as the
+// writer writes text that is not UTF-8.
+juce::MemoryBlock rewriteEscapes (const juce::MemoryBlock& data)
 {
     const auto* text = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
@@ -303,7 +327,7 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
 
         const auto unit = inString ? unicodeEscapeAt (text, size, i) : -1;
 
-        if (c == '\\' && inString && ! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        if (c == '\\' && inString && ! isRewrittenEscape (unit))
         {
             // Any other escape, \" and \\ among them, is copied whole.
             out.writeByte (c);
@@ -312,7 +336,7 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
             continue;
         }
 
-        if (! isHighSurrogate (unit) && ! isLowSurrogate (unit))
+        if (! isRewrittenEscape (unit))
         {
             out.writeByte (c);
             continue;
@@ -333,13 +357,21 @@ juce::MemoryBlock joinSurrogateEscapes (const juce::MemoryBlock& data)
     return out.getMemoryBlock();
 }
 
-bool hasSurrogateEscape (const juce::MemoryBlock& data)
+// Whether the text may hold an escape that rewriteEscapes rewrites.
+bool mayHoldRewrittenEscape (const juce::MemoryBlock& data)
 {
     const auto* text = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
 
-    for (size_t i = 0; i + 3 < data.getSize(); ++i)
-        if (text[i] == '\\' && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D'))
+    for (const auto* slash = static_cast<const char*> (std::memchr (text, '\\', size)); slash != nullptr;
+         slash = static_cast<const char*> (std::memchr (slash + 1, '\\', size - (size_t) (slash + 1 - text))))
+    {
+        const auto i = (size_t) (slash - text);
+
+        if (i + 3 < size && text[i + 1] == 'u'
+            && (text[i + 2] == 'd' || text[i + 2] == 'D' || (text[i + 2] == '0' && unicodeEscapeAt (text, size, i) == 0)))
             return true;
+    }
 
     return false;
 }
@@ -385,6 +417,51 @@ ResourceInput PresetBank::makePresetInput (int presetIndex, const juce::var& pre
     return { makePresetEntryName (presetIndex), presetEntryType, out.getMemoryBlock() };
 }
 
+BankLimits::Passed PresetBank::findPassedLimit (const juce::Array<ResourceInput>& entries) const
+{
+    if ((size_t) presets.size() + (size_t) folderNames.size() > BankLimits::maxListedNames)
+        return BankLimits::Passed::listedNames;
+
+    uint64_t total = 0;
+
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries.getReference (i);
+        const auto size = entry.copiedEntry != nullptr ? entry.copiedEntry->uncompressedSize : (uint64_t) entry.data.getSize();
+
+        if (size > BankLimits::maxEntryBytes)
+            return i == 0 ? BankLimits::Passed::namesEntry : BankLimits::Passed::presetEntry;
+
+        total += size;
+    }
+
+    return total > BankLimits::maxBankBytes ? BankLimits::Passed::bankBytes : BankLimits::Passed::none;
+}
+
+juce::String BankLimits::describe (Passed passed)
+{
+    const auto megabytes = [] (size_t bytes) { return juce::String ((juce::int64) (bytes >> 20)) + " MB"; };
+    const auto withThousands = [] (size_t number)
+    {
+        auto digits = juce::String ((juce::int64) number);
+        for (int i = digits.length() - 3; i > 0; i -= 3)
+            digits = digits.substring (0, i) + "," + digits.substring (i);
+        return digits;
+    };
+
+    switch (passed)
+    {
+        case Passed::listedNames: return "a bank holds at most " + withThousands (maxListedNames) + " presets and folders.";
+        case Passed::namesEntry:  return "the names of a bank, its presets and its folders take at most "
+                                         + megabytes (maxEntryBytes) + " together.";
+        case Passed::presetEntry: return "a preset takes at most " + megabytes (maxEntryBytes) + ".";
+        case Passed::bankBytes:   return "a bank holds at most " + megabytes (maxBankBytes) + " of presets and names.";
+        case Passed::none:        break;
+    }
+
+    return {};
+}
+
 juce::String toBankJson (const juce::var& value)
 {
     juce::MemoryOutputStream out;
@@ -398,7 +475,7 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
         return {};
 
     juce::var result;
-    const auto text = resourceDataToString (hasSurrogateEscape (data) ? joinSurrogateEscapes (data) : data);
+    const auto text = resourceDataToString (mayHoldRewrittenEscape (data) ? rewriteEscapes (data) : data);
 
     if (juce::JSON::parse (text, result).failed())
         return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include "presets/BankLimits.h"
 #include "presets/ResourceFile.h"
 #include <atomic>
 
@@ -39,18 +40,6 @@ public:
     static constexpr int presetEntryType = 5;
     static const juce::String metaEntryName;   // "__PRESET_META__"
 
-    // The most that the entries of one bank file hold together, inflated.
-    // Every change rewrites a whole bank from memory; genuine banks, tens of
-    // thousands of presets of well under a kilobyte, stay far below this,
-    // while a small file of entries that each inflate to nearly the entry
-    // limit would take gigabytes and minutes to import.
-    static constexpr size_t maxContentSize = (size_t) 16 * 1024 * 1024;
-
-    // The most values any one entry's JSON holds, presets and folders of a
-    // meta entry included: a text holding more is not read (see
-    // parseBankJson).
-    static constexpr size_t maxValues = 1000 * 1000;
-
     juce::String displayName;
     juce::File file;
     ResourceFile resourceFile;                 // reopened after every successful write
@@ -85,6 +74,12 @@ public:
     // the entry of a preset at its position.
     static ResourceInput makeMetaInput (const PresetBank& bank);
     static ResourceInput makePresetInput (int presetIndex, const juce::var& preset);
+
+    // The bound of BankLimits that this bank's file would pass if it were
+    // written as these entries (its meta entry first, then its presets').
+    // An entry copied as stored counts with the size its record gives before
+    // compression, which every file this product writes gives exactly.
+    BankLimits::Passed findPassedLimit (const juce::Array<ResourceInput>& entries) const;
 };
 
 // "preset_" + index, zero-padded to at least three digits.

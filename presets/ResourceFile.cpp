@@ -57,6 +57,12 @@ size_t readFully (juce::InputStream& in, void* dest, size_t size)
     return done;
 }
 
+bool isBlankRecord (const uint8_t* record)
+{
+    static constexpr uint8_t zeros[ResourceEntry::size] {};
+    return std::memcmp (record, zeros, ResourceEntry::size) == 0;
+}
+
 // Inflates in bounded steps: a stream that would inflate past the entry
 // limit is refused as soon as it gets there, never held whole.
 juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
@@ -75,7 +81,7 @@ juce::MemoryBlock gunzip (const juce::MemoryBlock& stored)
             if (got <= 0)
                 break;
 
-            if (out.getDataSize() + (size_t) got > ResourceFile::maxEntrySize)
+            if (out.getDataSize() + (size_t) got > BankLimits::maxEntryBytes)
                 return {};
 
             out.write (step.get(), (size_t) got);
@@ -200,14 +206,25 @@ bool ResourceFile::open (const juce::File& fileToOpen, juce::String& error)
             entry.storedSize       = readLittleEndian<uint64_t> (part.get(), available, base + 80);
             entry.uncompressedSize = readLittleEndian<uint64_t> (part.get(), available, base + 88);
 
-            // Data lies after the table; a whole record that puts its data in
-            // the header or the table cannot have been written. (A record cut
-            // short by the end of the file reads its missing fields as 0.)
-            if (available - juce::jmin (available, base) >= ResourceEntry::size && entry.dataOffset < tableEnd)
+            // Data lies after the table: a whole record that puts data in the
+            // header or the table cannot have been written. An empty entry's
+            // block lies nowhere, so its offset means nothing (other writers
+            // give 0). A whole record of nothing but zeros, no name and no
+            // data, is no entry: it is what a table never written out reads
+            // as (a hole in a sparse file). A record cut short by the end of
+            // the file reads its missing fields as 0.
+            if (available - juce::jmin (available, base) >= ResourceEntry::size)
             {
-                entries.clear();
-                error = "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n" + path;
-                return false;
+                const auto* damage = entry.storedSize > 0 && entry.dataOffset < tableEnd
+                                         ? "an entry's data lies inside its header or entry table"
+                                     : isBlankRecord (part.get() + base) ? "an entry record is blank"
+                                                                         : nullptr;
+                if (damage != nullptr)
+                {
+                    entries.clear();
+                    error = "Damaged .orv resource file (" + juce::String (damage) + "):\n" + path;
+                    return false;
+                }
             }
 
             entries.add (entry);
@@ -314,7 +331,7 @@ juce::MemoryBlock ResourceFile::readStoredData (const ResourceEntry& entry) cons
     const auto fileLength = (uint64_t) juce::jmax ((juce::int64) 0, in.getTotalLength());
 
     if (entry.dataOffset > fileLength || entry.storedSize > fileLength - entry.dataOffset
-        || entry.storedSize > ResourceFile::maxEntrySize)
+        || entry.storedSize > BankLimits::maxEntryBytes)
         return {};
 
     if (entry.storedSize == 0 || ! in.setPosition ((juce::int64) entry.dataOffset))

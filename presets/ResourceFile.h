@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/FileReplacement.h"
+#include "presets/BankLimits.h"
 #include "presets/ResourceText.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -70,10 +71,6 @@ struct ResourceInput
 class ResourceFile
 {
 public:
-    // No genuine entry comes near this size: an entry stored or inflating
-    // beyond it is damaged (or made to exhaust memory) and reads as empty.
-    static constexpr size_t maxEntrySize = (size_t) 64 * 1024 * 1024;
-
     // Reads and checks the header and the whole entry table. On failure the
     // reader is left unloaded with an empty table and error says why.
     bool open (const juce::File& file, juce::String& error);
@@ -81,7 +78,9 @@ public:
     // The entry's content: deciphered when flagged and key is not empty, then
     // decompressed when flagged. Empty when unloaded, missing or unreadable,
     // and when the file is no longer the one whose table was read (its
-    // offsets would point into another file's data).
+    // offsets would point into another file's data). An entry stored or
+    // inflating beyond BankLimits::maxEntryBytes is damaged (or made to
+    // exhaust memory) and reads as empty, without more ever being held.
     juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& key) const;
 
     // The entry as an input to writeResourceFile that copies it exactly as

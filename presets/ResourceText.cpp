@@ -1,4 +1,5 @@
 #include "presets/ResourceText.h"
+#include <cstring>
 
 size_t validUtf8Length (const unsigned char* p, const unsigned char* end)
 {
@@ -32,24 +33,39 @@ juce::String resourceDataToString (const juce::MemoryBlock& data)
 {
     // The framework's decoder trusts its input: a malformed sequence can make
     // it measure and copy past the text. Each one becomes U+FFFD first.
+    // Well-formed runs are copied whole: a bank's entry may be tens of
+    // megabytes of text.
     const auto* p = static_cast<const unsigned char*> (data.getData());
     const auto* const end = p + data.getSize();
+    const auto* run = p;
     juce::MemoryOutputStream text (data.getSize() + 1);
 
     while (p < end)
     {
-        if (const auto length = validUtf8Length (p, end); length > 0)
+        if (*p < 0x80)
         {
-            text.write (p, length);
+            // ASCII, eight bytes at a time where there are eight.
+            for (++p; end - p >= 8; p += 8)
+            {
+                uint64_t eight;
+                std::memcpy (&eight, p, 8);
+                if ((eight & 0x8080808080808080u) != 0)
+                    break;
+            }
+        }
+        else if (const auto length = validUtf8Length (p, end); length > 0)
+        {
             p += length;
         }
         else
         {
+            text.write (run, (size_t) (p - run));
             text.write ("\xef\xbf\xbd", 3);
-            ++p;
+            run = ++p;
         }
     }
 
+    text.write (run, (size_t) (p - run));
     text.writeByte (0);
     return juce::String (juce::CharPointer_UTF8 (static_cast<const char*> (text.getData())));
 }

@@ -386,11 +386,15 @@ bool SharedBanks::writeBank (PresetBank& bank, juce::String& error)
         entries.add (std::move (copied));
     }
 
-    return writeBankFile (folderLock, bank, entries, error);
+    // Named as the user sees the bank once it was read back.
+    return writeBankFile (folderLock, bank, entries, [&bank] (const juce::String& limit)
+                          { return "Bank " + quotedBankName (bank) + " cannot take this change: " + limit + " Nothing was saved."; },
+                          error);
 }
 
 bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetBank& bank,
-                                 const juce::Array<ResourceInput>& entries, juce::String& error)
+                                 const juce::Array<ResourceInput>& entries, const LimitRefusal& refusal,
+                                 juce::String& error)
 {
     jassert (folderLock.isFor (platform::getReplacedFile (bank.file).getParentDirectory()));
     jassert (entries.size() == bank.presets.size() + 1 && entries.getReference (0).name == PresetBank::metaEntryName);
@@ -411,6 +415,22 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     // it: memory never shows a change that is not on disk, and no later save
     // writes a change reported as failed. A file that can no longer be read
     // leaves the bank read-only, as a file changed from outside does.
+    const auto goBackToFile = [&]
+    {
+        if (readFromFile && ! reloadBank (bank))
+            bank.writable = false;
+        return false;
+    };
+
+    // Nothing the reader would refuse is written: a bank saved is one the
+    // next start lists whole.
+    if (const auto passed = bank.findPassedLimit (entries); passed != BankLimits::Passed::none)
+    {
+        goBackToFile();
+        error = refusal (BankLimits::describe (passed));
+        return false;
+    }
+
     // Written only over the version read: a program that replaces the file
     // from here to the move (a sync tool renaming its copy over it) keeps
     // its file, and the save is refused below.
@@ -421,9 +441,7 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
         if (readFromFile && ! bank.resourceFile.isCurrent())
             return refuseSave (bank, error);
 
-        if (readFromFile && ! reloadBank (bank))
-            bank.writable = false;
-        return false;
+        return goBackToFile();
     }
 
     for (int i = 0; i < bank.presets.size(); ++i)
@@ -664,7 +682,9 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& fol
             empty.displayName = name;
             empty.file = file;
 
-            if (! writeBankFile (folderLock, empty, { PresetBank::makeMetaInput (empty) }, error))
+            if (! writeBankFile (folderLock, empty, { PresetBank::makeMetaInput (empty) },
+                                 [] (const juce::String& limit) { return "The bank cannot be created: " + limit + " Nothing was saved."; },
+                                 error))
                 return -1;
 
             meta = parseBankJson (bank->openFile (file, publicKey, false, openError));

@@ -145,6 +145,10 @@ private:
     // saveBank without the change notification.
     bool writeBank (PresetBank& bank, juce::String& error);
 
+    // The message of a write refused because the bank would pass one of
+    // BankLimits, made from the text that names it (BankLimits::describe).
+    using LimitRefusal = std::function<juce::String (const juce::String& limit)>;
+
     // The one place a bank file is written: these entries (the bank's meta
     // entry first, then one per preset in order) replace its file, and its
     // reader then reads the new one. Only ever under the lock of the bank's
@@ -152,9 +156,10 @@ private:
     // (whether the file exists, which version it is), so that no other writer
     // comes between the look and the write. A bank read from its file is
     // written only over that very version of it, and read back from it when
-    // the write fails.
+    // the write fails. A bank beyond BankLimits is not written: its file
+    // stays as it was and error is refusal's message.
     bool writeBankFile (const platform::FolderLock&, PresetBank& bank, const juce::Array<ResourceInput>& entries,
-                        juce::String& error);
+                        const LimitRefusal& refusal, juce::String& error);
 
     // A scan that takes, in place of reading a file again, a bank of
     // `previous` read from that very version of it (see refresh).

@@ -8,19 +8,14 @@
 // new bank file. Import and export build their bank in a local PresetBank
 // that joins the collection only when an import has been written in full.
 // They turn one preset after another into the text of its entry, so that no
-// more than one parsed preset is held at a time, and refuse a bank whose
-// presets hold more than a bank may (PresetBank::maxContentSize).
+// more than one parsed preset is held at a time, and refuse a bank that would
+// pass BankLimits as soon as it does.
 
 namespace orv
 {
 namespace
 {
     juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
-
-    juce::String tooLargeReason()
-    {
-        return "a bank holds at most " + juce::String ((int) (PresetBank::maxContentSize >> 20)) + " MB of presets.";
-    }
 }
 
 bool SharedBanks::deleteBank (int bankIndex, juce::String& error)
@@ -100,11 +95,8 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         return -1;
     }
 
-    if (metaData.getSize() > PresetBank::maxContentSize)
-    {
-        error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
-        return -1;
-    }
+    const auto refusal = [&sourceName] (const juce::String& limit)
+    { return quoted (sourceName) + " is too large to import: " + limit + " Nothing was imported."; };
 
     if (! source.takeMeta (parseBankJson (metaData), sourceFile))
     {
@@ -120,9 +112,10 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
     // Every preset is read before anything is written: a bank that cannot be
     // read in full, or holds more than a bank may, leaves no file behind. The
     // size is checked before a preset is parsed, so at most one entry beyond
-    // the bound is ever inflated.
+    // the bound is ever inflated; the bound is the one every write keeps, so
+    // whatever a save or an export wrote comes in.
     juce::Array<ResourceInput> entries;
-    auto contentSize = metaData.getSize();
+    auto contentSize = (uint64_t) metaData.getSize();
 
     for (int i = 0; i < source.presets.size(); ++i)
     {
@@ -130,9 +123,9 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
         const auto data = source.resourceFile.readEntry (preset.entryName, publicKey);
         contentSize += data.getSize();
 
-        if (contentSize > PresetBank::maxContentSize)
+        if (contentSize > BankLimits::maxBankBytes)
         {
-            error = quoted (sourceName) + " is too large to import: " + tooLargeReason();
+            error = refusal (BankLimits::describe (BankLimits::Passed::bankBytes));
             return -1;
         }
 
@@ -158,7 +151,7 @@ int SharedBanks::importBank (const juce::File& sourceFile, juce::String& error)
 
         entries.insert (0, PresetBank::makeMetaInput (*imported));
 
-        if (! writeBankFile (folderLock, *imported, entries, error))
+        if (! writeBankFile (folderLock, *imported, entries, refusal, error))
             return -1;
     }
 
@@ -192,8 +185,11 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
     exported.file = targetFile;
     exported.writable = true;
 
+    const auto refusal = [] (const juce::String& limit)
+    { return "The presets are too large to export: " + limit + " Nothing was exported."; };
+
     juce::Array<ResourceInput> entries;
-    size_t contentSize = 0;
+    uint64_t contentSize = 0;
 
     for (const auto presetIndex : presetIndices)
     {
@@ -223,10 +219,12 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
         exported.presetCache.add ({});
         contentSize += entries.getLast().data.getSize();
 
-        // No bank that import would refuse is ever written.
-        if (contentSize > PresetBank::maxContentSize)
+        // Stopped as soon as the bank passes the bound, so that a bank from
+        // elsewhere beyond it is never held whole; the other bounds are
+        // checked with the write.
+        if (contentSize > BankLimits::maxBankBytes)
         {
-            error = "The presets are too large to export: " + tooLargeReason();
+            error = refusal (BankLimits::describe (BankLimits::Passed::bankBytes));
             return false;
         }
     }
@@ -240,7 +238,7 @@ bool SharedBanks::exportPresets (int bankIndex, const juce::Array<int>& presetIn
         return false;
 
     entries.insert (0, PresetBank::makeMetaInput (exported));
-    return writeBankFile (folderLock, exported, entries, error);
+    return writeBankFile (folderLock, exported, entries, refusal, error);
 }
 
 bool SharedBanks::checkExportTarget (const juce::File& targetFile, juce::String& error) const

@@ -16,13 +16,22 @@ namespace
 {
 using namespace orv;
 
-// The banks of the programs that `orvi-host --info` listed ("N: \"Bank / Preset\"").
+// The programs that `orvi-host --info` listed ("N: \"Bank / Preset\""), as "Bank / Preset".
+juce::StringArray programsOf (const juce::String& info)
+{
+    juce::StringArray programs;
+    for (const auto& line : juce::StringArray::fromLines (info))
+        if (const auto program = line.trim(); program.containsChar (':') && program.endsWithChar ('"'))
+            programs.add (program.fromFirstOccurrenceOf ("\"", false, false).dropLastCharacters (1));
+    return programs;
+}
+
+// The banks of those programs, each once.
 juce::StringArray bankNamesOfPrograms (const juce::String& info)
 {
     juce::StringArray banks;
-    for (const auto& line : juce::StringArray::fromLines (info))
-        if (const auto program = line.trim(); program.containsChar (':') && program.endsWithChar ('"'))
-            banks.addIfNotAlreadyThere (program.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf (" / ", false, false));
+    for (const auto& program : programsOf (info))
+        banks.addIfNotAlreadyThere (program.upToFirstOccurrenceOf (" / ", false, false));
     return banks;
 }
 
@@ -100,6 +109,49 @@ TEST (BanksUserFolder, AMetaListingMillionsOfPresetsCostsNoMemoryAndIsNoBank)
     const auto run = hostInfo ({ 120, (juce::uint64) 512 << 20 });
     ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
     EXPECT_EQ (bankNamesOfPrograms (run.output).joinIntoString (", ").toStdString(), "Factory, Plain") << run.output;
+}
+
+// Banks that other programs wrote, each listed with every preset where it
+// once was dropped whole: one with an empty entry whose record gives data
+// offset 0 (an empty block lies nowhere), one with a NUL character in a
+// preset name as Python's json module writes it ("\u0000", read as U+FFFD).
+// Beside the built bundle's factory bank (in a copy of the bundle) lies an
+// unsigned one of sixteen entries: the signature check looks up its "__SIG__"
+// entry, which it lacks, and that look-up must end however full the
+// container's name index is.
+TEST (BanksUserFolder, BanksOtherProgramsWroteAreListedWithEveryPreset)
+{
+    const PrivateUserFolders folders;
+    const auto user = bankfiles::userBankFolder();
+
+    juce::Array<orvsign::Entry> entries;
+    entries.add ({ PresetBank::metaEntryName, 2, bankfiles::bytesOf (bankfiles::meta ("Offset", { "Kick", "Snare" })) });
+    entries.add ({ "preset_000", 5, bankfiles::bytesOf (bankfiles::preset ("Kick", "1")) });
+    entries.add ({ "preview", 0, {}, false });
+    entries.add ({ "preset_001", 5, bankfiles::bytesOf (bankfiles::preset ("Snare", "2")) });
+    juce::Random random (11);
+    auto container = orvsign::buildContainer (entries, orvsign::testkeys::firstPrivate, false, random);
+    std::memset (static_cast<char*> (container.getData()) + 16 + 96 * 2 + 72, 0, 8);
+    ASSERT_TRUE (user.createDirectory());
+    ASSERT_TRUE (user.getChildFile ("Offset.orv").replaceWithData (container.getData(), container.getSize()));
+
+    bankfiles::write (user.getChildFile ("Python.orv"),
+                      "{\"display_name\": \"Python\", \"version\": 1, \"preset_names\": [\"Lead\\u0000\", \"Bass\"]}",
+                      { "{\"name\": \"Lead\\u0000\", \"params\": {\"ls_gain\": \"3\"}}", bankfiles::preset ("Bass", "4") });
+
+    const auto bundle = folders.folder.file ("Orvi.vst3");
+    ASSERT_TRUE (e2e::bundleFile().copyDirectoryTo (bundle));
+    bankfiles::writeSimple (bundle.getChildFile ("Contents/Resources/Presets/More.orv"), "More", 15);
+
+    const auto run = e2e::runHost ({ bundle.getFullPathName(), "--info" }, { 60 });
+    ASSERT_TRUE (run.succeeded()) << run.ending << "\n" << run.errors;
+
+    juce::StringArray expected { "Offset / Kick", "Offset / Snare",
+                                 "Python / Lead" + juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd")), "Python / Bass",
+                                 "More / More 0", "More / More 14" };
+    const auto programs = programsOf (run.output);
+    for (const auto& program : expected)
+        EXPECT_TRUE (programs.contains (program)) << program << " is not among the programs:\n" << run.output;
 }
 
 // At the very first start the folder holds only a file named like the

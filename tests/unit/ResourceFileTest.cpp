@@ -514,18 +514,22 @@ TEST (ResourceFileHostile, TableLargerThanFileFailsOpen)
 
 // Data lies after the entry table. A whole record that puts an entry's data
 // inside the header or the table cannot come from any writer: the file is
-// damaged. The check is made as the table is read, so a table of millions of
-// zero records (a sparse file) is refused at its first zero record.
+// damaged. An empty entry's block lies nowhere, so its offset is never
+// damage (other writers give 0). A record of nothing but zeros (no name, no
+// data) is no entry: the check is made as the table is read, so a table of
+// millions of zero records (a sparse file) is refused at its first one.
 TEST (ResourceFileHostile, DataInsideTheHeaderOrTableIsDamage)
 {
     TempFolder dir;
-    const auto good = container ({ entry ("a", "x"), entry ("b", "y"), entry ("c", "z") });
-    constexpr uint64_t tableEnd = 16 + 3 * 96;
+    const auto good = container ({ entry ("a", "x"), entry ("b", "y"), entry ("c", "z"), entry ("empty", "", false) });
+    constexpr uint64_t tableEnd = 16 + 4 * 96;
+    const auto inside = "an entry's data lies inside its header or entry table";
 
-    struct Case { int record; uint64_t offset; bool damaged; };
+    struct Case { int record; uint64_t offset; const char* damage; };
     const Case cases[] {
-        { 0, 0, true }, { 2, 15, true }, { 1, 16, true }, { 1, tableEnd - 1, true },
-        { 2, tableEnd, false }, { 0, tableEnd + 1, false },
+        { 0, 0, inside }, { 2, 15, inside }, { 1, 16, inside }, { 1, tableEnd - 1, inside },
+        { 2, tableEnd, nullptr }, { 0, tableEnd + 1, nullptr },
+        { 3, 0, nullptr }, { 3, 16, nullptr }, { 3, tableEnd - 1, nullptr },
     };
 
     for (const auto& c : cases)
@@ -539,23 +543,34 @@ TEST (ResourceFileHostile, DataInsideTheHeaderOrTableIsDamage)
         ResourceFile reader;
         juce::String error;
         const auto file = writeBytes (dir.file ("t.orv"), bytes);
-        EXPECT_EQ (reader.open (file, error), ! c.damaged);
-        if (c.damaged)
+        EXPECT_EQ (reader.open (file, error), c.damage == nullptr) << error;
+
+        if (c.damage != nullptr)
         {
-            EXPECT_EQ (error, "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n"
-                                  + file.getFullPathName());
+            EXPECT_EQ (error, "Damaged .orv resource file (" + juce::String (c.damage) + "):\n" + file.getFullPathName());
             EXPECT_TRUE (reader.getEntries().isEmpty());
         }
+        else
+        {
+            EXPECT_TRUE (reader.readEntry ("b", {}) == bytesOf ("y"));
+            EXPECT_TRUE (reader.readEntry ("empty", {}).isEmpty());
+            EXPECT_TRUE (reader.hasEntry ("empty"));
+        }
     }
+
+    // A record of zeros among real ones.
+    auto blank = good;
+    std::memset (static_cast<uint8_t*> (blank.getData()) + 16 + 96 * 3, 0, 96);
+    ResourceFile reader;
+    juce::String error;
+    EXPECT_FALSE (reader.open (writeBytes (dir.file ("blank.orv"), blank), error));
+    EXPECT_EQ (error, "Damaged .orv resource file (an entry record is blank):\n" + dir.file ("blank.orv").getFullPathName());
 
     // A million records, zeros after the first thousand, taking no space on disk.
     const auto sparse = dir.file ("sparse.orv");
     ASSERT_TRUE (bankfiles::writeClaimingTable (sparse, 1000 * 1000, 1000));
-    ResourceFile reader;
-    juce::String error;
     EXPECT_FALSE (reader.open (sparse, error));
-    EXPECT_EQ (error, "Damaged .orv resource file (an entry's data lies inside its header or entry table):\n"
-                          + sparse.getFullPathName());
+    EXPECT_EQ (error, "Damaged .orv resource file (an entry record is blank):\n" + sparse.getFullPathName());
     EXPECT_TRUE (reader.getEntries().isEmpty());
 }
 
@@ -614,7 +629,7 @@ TEST (ResourceFileHostile, DataOutsideTheFileReadsEmpty)
 TEST (ResourceFileHostile, EntriesBeyondTheSizeLimitReadEmpty)
 {
     TempFolder dir;
-    constexpr auto limit = ResourceFile::maxEntrySize;
+    constexpr auto limit = BankLimits::maxEntryBytes;
     ResourceFile reader;
     juce::String error;
 

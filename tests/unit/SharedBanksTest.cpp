@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "unit/AllocationGuard.h"
 #include "unit/BankEditingFixture.h"
+#include "unit/Deadline.h"
 #include "unit/Unprivileged.h"
 #include <sys/stat.h>
 #include <cstdio>
@@ -61,9 +62,9 @@ TEST_F (Banks, MetaOddities)
         { "broken.orv", "{\"display_name\": ", nullptr },
         { "empty.orv", "", nullptr },
         { "deep.orv", juce::String::repeatedString ("[", 100000), nullptr },
-        // As many values as a bank may hold, and one more.
-        { "within.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues - 1) + "0]", "within:" },
-        { "beyond.orv", "[" + juce::String::repeatedString ("0,", (int) PresetBank::maxValues) + "0]", nullptr },
+        // As many values as the reader takes, and one more.
+        { "within.orv", "[" + juce::String::repeatedString ("0,", (int) BankLimits::maxJsonValues - 1) + "0]", "within:" },
+        { "beyond.orv", "[" + juce::String::repeatedString ("0,", (int) BankLimits::maxJsonValues) + "0]", nullptr },
     };
 
     for (const auto& c : cases)
@@ -301,6 +302,58 @@ TEST_F (Banks, SaveKeepsUnreadablePresetsAsNull)
     EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
 }
 
+// The writer puts the entry table out a block of records at a time. After
+// edits of banks whose tables fill one block, pass it, fill two and pass
+// them, every preset reads back with its own name and values, from the file
+// and at the next start.
+TEST_F (Banks, EveryPresetReadsBackAfterEditsOfBanksOfManyTableBlocks)
+{
+    for (const int numPresets : { 1023, 1100, 2047, 2100 })
+    {
+        SCOPED_TRACE (juce::String (numPresets) + " presets");
+        ASSERT_TRUE (user.deleteRecursively() && user.createDirectory());
+        const auto file = writeSimple (user.getChildFile ("Big.orv"), "Big", numPresets);
+        scan();
+
+        // Every preset moves up a place (copied as stored under a new entry
+        // name), one is written anew in the middle and one at the end.
+        juce::String error;
+        ASSERT_TRUE (banks.deletePreset (0, 0, error)) << error;
+        ASSERT_TRUE (banks.renamePreset (0, numPresets / 2, "Renamed", error)) << error;
+        ASSERT_TRUE (banks.addPreset (0, "Added", banktest::toPairs ({ { "ls_gain", "-1" } }), error)) << error;
+
+        juce::StringArray expectedNames, expectedGains;
+        for (int i = 1; i < numPresets; ++i)
+        {
+            expectedNames.add (i == numPresets / 2 + 1 ? juce::String ("Renamed") : "Big " + juce::String (i));
+            expectedGains.add (juce::String (i));
+        }
+        expectedNames.add ("Added");
+        expectedGains.add ("-1");
+
+        const auto disk = readDiskBank (file);
+        orv::SharedBanks nextStart;
+        nextStart.publicKey = orvsign::testkeys::firstPublic;
+        nextStart.rescan (factory, user);
+        ASSERT_EQ (disk.presetNames, expectedNames);
+        ASSERT_EQ (nextStart.getNumPresets (0), numPresets);
+
+        int wrong = 0;
+        for (int i = 0; i < numPresets; ++i)
+        {
+            const auto fromFile = disk.presets[i]["name"].toString() + " " + disk.paramOf (i, "ls_gain");
+            const auto atNextStart = nextStart.getPresetVar (*nextStart.banks[0], i)["name"].toString() + " "
+                                   + nextStart.getPresetParams (0, i)["ls_gain"].toString();
+            const auto expected = expectedNames[i] + " " + expectedGains[i];
+
+            if ((fromFile != expected || atNextStart != expected) && ++wrong <= 3)
+                ADD_FAILURE() << "preset " << i << ": " << expected << " read back as " << fromFile
+                              << " from the file and as " << atNextStart << " at the next start";
+        }
+        EXPECT_EQ (wrong, 0) << "presets read back wrong";
+    }
+}
+
 TEST_F (Banks, SaveOfAThousandAndOnePresets)
 {
     writeSimple (user.getChildFile ("big.orv"), "Big", 1001);
@@ -434,7 +487,7 @@ TEST_F (Banks, InflationBombsAreDamagedEntriesAndMemoryStaysBounded)
     EXPECT_EQ (goodPreset["ls_gain"].toString(), "1");
 #ifndef ORVI_SANITIZED_ALLOCATOR   // the ordinary build measures the bound
     ASSERT_GE (growth, 0) << "the peak of resident memory cannot be measured here";
-    EXPECT_LT (growth, (juce::int64) (ResourceFile::maxEntrySize + 32 * 1024 * 1024));
+    EXPECT_LT (growth, (juce::int64) (BankLimits::maxEntryBytes + 32 * 1024 * 1024));
 #else
     juce::ignoreUnused (growth);
 #endif
@@ -511,6 +564,118 @@ TEST_F (Banks, SurrogatePairsFromOtherProgramsSurviveAnEdit)
     EXPECT_EQ (presetNames (0), expected);
     EXPECT_EQ (banks.banks[0]->folderNames, juce::StringArray (knob));
     EXPECT_EQ (gainOf (0, 0), knob);
+}
+
+// Other programs write a NUL character as "\u0000" (Python's json module
+// does). It reads as U+FFFD, as text that is not UTF-8 does, so one such name
+// hides neither its bank nor the other presets; an escaped backslash before
+// "u0000" stays text. An edit writes the names back as read.
+TEST_F (Banks, ANulInANameReadsAsAReplacementCharacterAndTheBankListsWhole)
+{
+    const auto file = write (user.getChildFile ("py.orv"),
+                             "{\"display_name\": \"Py\\u0000thon\", \"version\": 1, \"preset_names\": "
+                             "[\"Lead\\u0000\", \"Pads/Soft\", \"Back\\\\u0000slash\"]}",
+                             { "{\"name\": \"Lead\\u0000\", \"params\": {\"ls_gain\": \"\\u00001\"}}",
+                               preset ("Pads/Soft", "2"), preset ("Back\\\\u0000slash", "3") });
+
+    const auto replacement = juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const juce::StringArray expected { "Lead" + replacement, "Pads/Soft", "Back\\u0000slash" };
+
+    for (const auto* step : { "read", "edited" })
+    {
+        SCOPED_TRACE (step);
+        scan();
+        ASSERT_EQ (banks.banks.size(), 1);
+        EXPECT_EQ (banks.banks[0]->displayName, "Py" + replacement + "thon");
+        EXPECT_EQ (presetNames (0), expected);
+        EXPECT_EQ (gainOf (0, 0), replacement + "1");
+        EXPECT_EQ (gainOf (0, 1), "2");
+        EXPECT_EQ (gainOf (0, 2), "3");
+
+        juce::String error;
+        ASSERT_TRUE (banks.renamePreset (0, 0, expected[0], error)) << error;
+        ASSERT_TRUE (banks.createFolder (0, "Keys", error)) << error;
+        EXPECT_EQ (readDiskBank (file).presets[0]["name"].toString(), expected[0]);
+    }
+}
+
+// A record may give an empty entry any data offset, 0 included (other
+// writers do): an empty block lies nowhere, so it is no damage. The bank
+// lists with every preset, an empty preset entry reads as nothing, and an
+// edit keeps the empty entries as they are.
+TEST_F (Banks, AnEmptyEntryAtOffsetZeroIsNoDamageAndTheBankListsWhole)
+{
+    juce::Array<orvsign::Entry> entries;
+    entries.add ({ PresetBank::metaEntryName, 2, bytesOf (meta ("Other", { "a", "b", "c" })) });
+    entries.add ({ "preset_000", 5, bytesOf (preset ("a", "1")) });
+    entries.add ({ "preset_001", 5, {}, false });
+    entries.add ({ "preset_002", 5, bytesOf (preset ("c", "3")) });
+    entries.add ({ "thumbnail", 9, {}, false });
+    juce::Random random (5);
+    auto container = orvsign::buildContainer (entries, orvsign::testkeys::firstPrivate, false, random);
+    for (const int record : { 2, 4 })
+        std::memset (static_cast<char*> (container.getData()) + 16 + 96 * record + 72, 0, 8);
+    const auto file = user.getChildFile ("Other.orv");
+    ASSERT_TRUE (file.replaceWithData (container.getData(), container.getSize()));
+
+    scan();
+    ASSERT_EQ (bankNames(), names ({ "Other" }));
+    EXPECT_EQ (presetNames (0), names ({ "a", "b", "c" }));
+    EXPECT_EQ (gainOf (0, 0), "1");
+    EXPECT_TRUE (banks.getPresetVar (*banks.banks[0], 1).isVoid());
+    EXPECT_EQ (gainOf (0, 2), "3");
+
+    juce::String error;
+    ASSERT_TRUE (banks.renamePreset (0, 2, "c2", error)) << error;
+    scan();
+    ASSERT_EQ (bankNames(), names ({ "Other" }));
+    EXPECT_EQ (presetNames (0), names ({ "a", "b", "c2" }));
+    EXPECT_EQ (gainOf (0, 0), "1");
+    EXPECT_EQ (gainOf (0, 2), "3");
+    ResourceFile reader;
+    ASSERT_TRUE (reader.open (file, error)) << error;
+    ASSERT_EQ (reader.getEntries().size(), 4);
+    EXPECT_EQ (reader.getEntries()[2].storedSize, 0u) << "the empty preset entry is kept as it was";
+}
+
+// A listed preset whose entry the file lacks reads as nothing, whatever the
+// number of entries: the name index always keeps a free slot at which a
+// search for a name it does not hold ends (tables of a power of two entries
+// included). A search that never ended would hang every instance's start.
+TEST_F (Banks, APresetWhoseEntryIsMissingReadsAsNothingWhateverTheTableSize)
+{
+    const int tableSizes[] { 1, 2, 15, 16, 17, 31, 32, 64, 1024, 1025 };
+
+    for (const auto entries : tableSizes)
+    {
+        // The meta entry and one preset entry fewer than the presets it lists.
+        juce::StringArray presetNamesListed, presetTexts;
+        for (int i = 0; i < entries; ++i)
+        {
+            presetNamesListed.add ("p" + juce::String (i));
+            if (i + 1 < entries)
+                presetTexts.add (preset (presetNamesListed[i], juce::String (i)));
+        }
+        write (user.getChildFile ("T" + juce::String (entries).paddedLeft ('0', 4) + ".orv"),
+               meta ("T" + juce::String (entries), presetNamesListed), presetTexts);
+    }
+
+    scan();
+    ASSERT_EQ (banks.banks.size(), (int) std::size (tableSizes));
+
+    expectEndsWithin (20, [&]
+    {
+        for (int b = 0; b < banks.banks.size(); ++b)
+        {
+            const auto last = banks.getNumPresets (b) - 1;
+            EXPECT_TRUE (banks.getPresetParams (b, last).isVoid()) << banks.getBankName (b);
+            if (last > 0)
+            {
+                EXPECT_EQ (gainOf (b, last - 1), juce::String (last - 1)) << banks.getBankName (b);
+            }
+            EXPECT_TRUE (banks.banks[b]->resourceFile.readEntry ("no such entry", {}).isEmpty());
+        }
+    });
 }
 
 //==============================================================================

@@ -330,53 +330,6 @@ TEST_F (BanksWholeBanks, ImportedPresetsAreReadFromTheNewFileWhenUsed)
     expectBankAsOnDisk (banks, index);
 }
 
-TEST_F (BanksWholeBanks, NothingHoldingMoreThanABankMayIsImportedOrExported)
-{
-    // Presets that each stay far below the entry limit: three together hold
-    // more than a bank may, two do not.
-    const auto pad = juce::String::repeatedString ("x", (int) (PresetBank::maxContentSize / 3));
-    juce::StringArray names, presets;
-    for (int i = 0; i < 3; ++i)
-    {
-        names.add ("Big " + juce::String (i));
-        presets.add ("{\"name\": \"" + names[i] + "\", \"params\": {\"a\": \"" + juce::String (i) + "\"}, \"pad\": \"" + pad + "\"}");
-    }
-
-    const auto bigPresets = bankfiles::write (sources.getChildFile ("big.orv"), bankfiles::meta ("Big", names), presets);
-    const auto bigMeta = bankfiles::write (sources.getChildFile ("bigmeta.orv"),
-                                           bankfiles::meta ("Big Meta", {}, { pad + pad + pad + "x" }));
-    const auto tooLarge = " is too large to import: a bank holds at most 16 MB of presets.";
-    const auto listing = userFolderListing();
-
-    for (const auto& source : { bigPresets, bigMeta })
-    {
-        SCOPED_TRACE (source.getFileName());
-        juce::String error;
-        EXPECT_EQ (banks.importBank (source, error), -1);
-        EXPECT_EQ (error, "\"" + source.getFileName() + "\"" + tooLarge);
-        EXPECT_EQ (bankNames(), juce::StringArray ({ "Factory (ro)", "User" }));
-        EXPECT_EQ (userFolderListing(), listing);
-    }
-
-    // Such a bank in the user folder cannot be exported whole; as much as a
-    // bank may hold goes out and comes back in.
-    ASSERT_TRUE (bigPresets.copyFileTo (user.getChildFile ("Big.orv")));
-    scan();
-    const auto big = bankIndexOf (banks, "Big");
-    const auto target = sources.getChildFile ("Out.orv");
-    juce::String error;
-
-    EXPECT_FALSE (banks.exportPresets (big, { 0, 1, 2 }, "", "Out", target, error));
-    EXPECT_EQ (error, "The presets are too large to export: a bank holds at most 16 MB of presets.");
-    EXPECT_FALSE (target.exists());
-
-    ASSERT_TRUE (banks.exportPresets (big, { 0, 2 }, "", "Out", target, error)) << error;
-    const auto imported = banks.importBank (target, error);
-    ASSERT_GE (imported, 0) << error;
-    EXPECT_EQ (presetNames (imported), juce::StringArray ({ "Big 0", "Big 2" }));
-    EXPECT_EQ (banks.getPresetParams (imported, 1)["a"].toString(), "2");
-}
-
 TEST_F (BanksWholeBanks, ImportWithoutDisplayNameUsesTheFileName)
 {
     const auto source = writeSource ("My Bank.orv", "");
