@@ -335,6 +335,8 @@ struct FileReplacement::Writer
                 fail (reasonFor (errno));
             else if (::fstat (fd, &finished) != 0 || (juce::int64) finished.st_size != written)
                 fail ("the file was not written whole");
+            else
+                writtenVersion = stampOf (finished);
         }
 
         if (fd >= 0)
@@ -435,6 +437,7 @@ struct FileReplacement::Writer
     const juce::File target;     // as the caller names it, in every message
     const juce::File replaced;   // what the replacement moves over (see getReplacedFile)
     const FileStamp replacedVersion;   // the version it may move over; none: whatever is there
+    FileStamp writtenVersion;          // the new file, once synced
     const juce::File temporary;
     std::unique_lock<std::mutex> turn;
     int fd = -1;
@@ -456,6 +459,8 @@ bool FileReplacement::openedOk() const noexcept           { return writer->fd >=
 bool FileReplacement::write (const void* data, size_t n)  { return writer->write (data, n); }
 void FileReplacement::flush()                             { writer->flushBuffer(); }
 juce::int64 FileReplacement::getPosition()                { return writer->written + (juce::int64) writer->buffered; }
+
+const FileStamp& FileReplacement::getWrittenVersion() const noexcept   { return writer->writtenVersion; }
 
 bool FileReplacement::commit (juce::String& error)
 {

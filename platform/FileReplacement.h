@@ -103,6 +103,10 @@ namespace orv::platform
         // the other program left it) and the temporary file is gone.
         bool commit (juce::String& error);
 
+        // After a successful commit: the version of the file written, which
+        // another program may have replaced again by the time it is read.
+        const FileStamp& getWrittenVersion() const noexcept;
+
         bool write (const void* data, size_t numBytes) override;
         void flush() override;
         juce::int64 getPosition() override;

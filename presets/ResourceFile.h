@@ -146,9 +146,11 @@ bool gzipResourceData (const juce::MemoryBlock& content, juce::MemoryBlock& comp
 // left goes first. A failure leaves target as it was; so does a container
 // copied from that changed meanwhile. Given the version of target that the
 // entries were made from (see ResourceFile::getReadVersion), target is
-// replaced only while it is still that version.
+// replaced only while it is still that version. writtenVersion, when given,
+// receives the version of the file written.
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error,
-                        const orv::platform::FileStamp& replacedVersion = {});
+                        const orv::platform::FileStamp& replacedVersion = {},
+                        orv::platform::FileStamp* writtenVersion = nullptr);
 
 // Removes the temporary files that container writes in the folder left when
 // their process was killed, whichever file they were writing: for a folder

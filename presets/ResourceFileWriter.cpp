@@ -217,7 +217,7 @@ private:
 } // namespace
 
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInput>& inputs, juce::String& error,
-                        const orv::platform::FileStamp& replacedVersion)
+                        const orv::platform::FileStamp& replacedVersion, orv::platform::FileStamp* writtenVersion)
 {
     // What goes into the file for each input: the compressed block made here,
     // or the input's own bytes (data that does not compress), or an entry
@@ -330,7 +330,13 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceInpu
 
     // Fails, with the reason, for any write above that failed; the target is
     // replaced only by a file that holds every byte.
-    return out.commit (error);
+    if (! out.commit (error))
+        return false;
+
+    if (writtenVersion != nullptr)
+        *writtenVersion = out.getWrittenVersion();
+
+    return true;
 }
 
 void removeStaleResourceWrites (const juce::File& folder)

@@ -434,8 +434,10 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
     // Written only over the version read: a program that replaces the file
     // from here to the move (a sync tool renaming its copy over it) keeps
     // its file, and the save is refused below.
+    platform::FileStamp written;
+
     if (! writeResourceFile (bank.file, entries, error,
-                             readFromFile ? bank.resourceFile.getReadVersion() : platform::FileStamp()))
+                             readFromFile ? bank.resourceFile.getReadVersion() : platform::FileStamp(), &written))
     {
         // Changed while its entries were copied or the file was written: as above.
         if (readFromFile && ! bank.resourceFile.isCurrent())
@@ -451,8 +453,16 @@ bool SharedBanks::writeBankFile (const platform::FolderLock& folderLock, PresetB
         preset.storedUnchanged = true;
     }
 
+    // A program may put its own file in place the moment after the move (a
+    // sync tool bringing its copy): the save stands, and the bank shows that
+    // file, as a refresh would, never that file's entries under this save's
+    // names.
     juce::String ignored;
     bank.resourceFile.open (bank.file, ignored);
+
+    if (! bank.resourceFile.getReadVersion().isSameVersionAs (written) && ! reloadBank (bank))
+        bank.writable = false;
+
     return true;
 }
 

@@ -292,6 +292,32 @@ TEST_F (BanksChangedOnDisk, ABankRenamedOverWhileASaveWritesIsNeverWrittenOver)
     }
 }
 
+// A sync tool may bring its copy the moment after a save landed: the save
+// stands, and the bank then shows the file that is there, as a refresh
+// would. Its next edit goes on top of that file, never mixing the tool's
+// entries with the names of the save before.
+TEST_F (BanksChangedOnDisk, ABankRenamedOverRightAfterASaveShowsThatFile)
+{
+    using orv::platform::ReplacementStep;
+    const auto renamedOver = replacementsFromOutside()[0];
+
+    juce::String error;
+    {
+        const ScopedReplacementStepWatcher replacing ([&] (ReplacementStep step, const juce::File&)
+        {
+            if (step == ReplacementStep::syncFolder)
+                renamedOver.replace();
+        });
+        EXPECT_TRUE (banks.addPreset (0, "New", value ("n"), error)) << error;
+    }
+
+    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1" })) << "the other program's file is in place";
+    EXPECT_EQ (namesOf (banks), juce::StringArray ({ "P0", "P1" })) << "the bank shows it";
+
+    ASSERT_TRUE (banks.addPreset (0, "Next", value ("x"), error)) << error;
+    EXPECT_EQ (diskPresets(), juce::StringArray ({ "P0=old0", "P1=old1", "Next=x" }));
+}
+
 TEST_F (BanksChangedOnDisk, FileRemovedFromOutsideMakesTheBankReadOnly)
 {
     ASSERT_EQ (banks.getPresetParams (0, 1)["a"].toString(), "1");
