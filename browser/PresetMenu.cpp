@@ -70,7 +70,7 @@ namespace
         {
             juce::PopupMenu subMenu;
             addNode (subMenu, *entry.folder, currentId);
-            menu.addSubMenu (entry.text, subMenu, true, std::unique_ptr<juce::Drawable>(), false);
+            menu.addSubMenu (entry.text, std::move (subMenu), true, std::unique_ptr<juce::Drawable>(), false);
         }
         else
         {
@@ -110,7 +110,7 @@ namespace
             juce::PopupMenu range;
             addEntries (range, entries, first, last, currentId);
             menu.addSubMenu (entries[first].text + juce::String::fromUTF8 (" \xe2\x80\x93 ") + entries[last - 1].text,
-                             range, true, std::unique_ptr<juce::Drawable>(), false);
+                             std::move (range), true, std::unique_ptr<juce::Drawable>(), false);
         }
     }
 
@@ -153,6 +153,11 @@ PresetMenu buildPresetMenu (PresetHost& host)
 
     const juce::ScopedLock sl (banks.lock);
 
+    size_t numPresets = 0;
+    for (const auto* bank : banks.banks)
+        numPresets += (size_t) bank->presets.size();
+    result.items.reserve (numPresets);
+
     for (int b = 0; b < banks.banks.size(); ++b)
     {
         const auto& bank = *banks.banks[b];
@@ -171,7 +176,7 @@ PresetMenu buildPresetMenu (PresetHost& host)
 
         juce::PopupMenu bankMenu;
         addNode (bankMenu, root, currentId);
-        result.menu.addSubMenu (bank.displayName, bankMenu, ! bank.presets.isEmpty(), std::unique_ptr<juce::Drawable>(), b == currentBank);
+        result.menu.addSubMenu (bank.displayName, std::move (bankMenu), ! bank.presets.isEmpty(), std::unique_ptr<juce::Drawable>(), b == currentBank);
     }
 
     result.menu.addSeparator();
