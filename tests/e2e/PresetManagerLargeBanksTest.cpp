@@ -5,6 +5,7 @@
 // within a generous guard (a hang, not a speed, fails them).
 #include "PresetManagerSession.h"
 #include "support/BankFiles.h"
+#include "support/Names.h"
 #include "support/MessageThreadGapWatch.h"
 #include "support/XvfbTestEnvironment.h"
 #include "presets/PresetBank.h"
@@ -57,14 +58,6 @@ struct HangGuard
 bool answersWithinGuard (orv::e2e::XTestInput& hands, const HangGuard& guard, const std::function<bool()>& condition)
 {
     return hands.waitUntil (condition, hangGuardMs) && guard.holds();
-}
-
-juce::StringArray numberedPresets (int count)
-{
-    juce::StringArray names;
-    for (int i = 0; i < count; ++i)
-        names.add ("Preset " + juce::String (i).paddedLeft ('0', 6));
-    return names;
 }
 
 } // namespace
@@ -158,7 +151,7 @@ TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsComplet
 TEST (PresetManagerLargeBanks, TheMenuOfABankOfOneHundredThousandPresetsReachesItsEndAndCloses)
 {
     constexpr int numPresets = 100000;
-    const UserBank bank ("Big", numberedPresets (numPresets));
+    const UserBank bank ("Big", numberedNames ("Preset ", numPresets, 6));
 
     PresetManagerSession session;
     ASSERT_TRUE (session.isReady()) << session.getError();

@@ -1,4 +1,5 @@
 #include "PresetTestBanks.h"
+#include "support/Names.h"
 #include "browser/PresetMenu.h"
 #include "presets/PresetPaths.h"
 #include "engine/OrviProcessor.h"
@@ -289,14 +290,6 @@ namespace
         return w;
     }
 
-    juce::StringArray numbered (const juce::String& prefix, int count, int from = 0)
-    {
-        juce::StringArray names;
-        for (int i = from; i < from + count; ++i)
-            names.add (prefix + juce::String (i));
-        return names;
-    }
-
     std::vector<int> idsFrom (int first, int count)
     {
         std::vector<int> ids;
@@ -319,7 +312,7 @@ TEST (PresetBarMenuRanges, LongLevelsComeInNestedRangesOfFiftyNamedByTheirEnds)
         int deepestRanges;
     };
     const Case cases[] = {
-        { 50, numbered ("Flat ", 50), 0 },
+        { 50, numberedNames ("Flat ", 50), 0 },
         { 51, { range ("Flat 0", "Flat 49"), "Flat 50" }, 1 },
         { 52, { range ("Flat 0", "Flat 49"), range ("Flat 50", "Flat 51") }, 1 },
         { 2500, {}, 1 },
@@ -353,7 +346,7 @@ TEST (PresetBarMenuRanges, LongLevelsComeInNestedRangesOfFiftyNamedByTheirEnds)
         }
 
         const auto w = walkBank (top[0]);
-        EXPECT_EQ (w.texts.joinIntoString (","), numbered ("Flat ", c.presets).joinIntoString (","));
+        EXPECT_EQ (w.texts.joinIntoString (","), numberedNames ("Flat ", c.presets).joinIntoString (","));
         EXPECT_EQ (w.ids, idsFrom (1, c.presets));
         EXPECT_LE (w.largestLevel, (size_t) orv::PresetMenu::maxEntriesPerLevel);
         EXPECT_EQ (w.deepestRanges, c.deepestRanges);
@@ -407,7 +400,7 @@ TEST (PresetBarMenuRanges, RangesKeepTheLevelsOrderWithFoldersFirst)
     for (int i = 0; i < 60; ++i)
         expected.addArray ({ juce::String (i), juce::String (i + 60) });
     expected.add ("x");
-    expected.addArray (numbered ("Top ", 60));
+    expected.addArray (numberedNames ("Top ", 60));
     const auto w = walkBank (top[0]);
     EXPECT_EQ (w.texts.joinIntoString (","), expected.joinIntoString (","));
     EXPECT_LE (w.largestLevel, (size_t) orv::PresetMenu::maxEntriesPerLevel);
