@@ -76,6 +76,14 @@ std::vector<ScreenSampler::Step> keystroke (const juce::String& key)
              { keyDownMs, [key] (ScreenSampler& s) { s.key (key, false); } } };
 }
 
+// A click of the left button where the pointer is; the release is its
+// second step.
+std::vector<ScreenSampler::Step> buttonClick()
+{
+    return { { 0.0, [] (ScreenSampler& s) { s.button (1, true); } },
+             { buttonDownMs, [] (ScreenSampler& s) { s.button (1, false); } } };
+}
+
 // One library on disk, one instance of the bundle with its editor open and
 // the preset manager showing.
 struct Screen
@@ -285,10 +293,7 @@ ScreenSampler::Trial run (Screen& screen, Action action)
             session.openEditor ({ 0, 0 });
             hands.moveTo (session.inEditor (PresetManagerSession::presetManagerButton));
             screen.settle (screen.treeArea);
-            auto trial = screen.measure (screen.treeArea,
-                                         { { 0.0, [] (ScreenSampler& s) { s.button (1, true); } },
-                                           { buttonDownMs, [] (ScreenSampler& s) { s.button (1, false); } } },
-                                         1);
+            auto trial = screen.measure (screen.treeArea, buttonClick(), 1);
             session.waitForPresetManager();
             return trial;
         }
@@ -334,10 +339,7 @@ ScreenSampler::Trial run (Screen& screen, Action action)
             // A click on the selector's text shows the menu of all banks.
             hands.moveTo (screen.session.inEditor (PresetManagerSession::presetSelectorText));
             screen.settle (screen.menuArea);
-            auto trial = screen.measure (screen.menuArea,
-                                         { { 0.0, [] (ScreenSampler& s) { s.button (1, true); } },
-                                           { buttonDownMs, [] (ScreenSampler& s) { s.button (1, false); } } },
-                                         1);
+            auto trial = screen.measure (screen.menuArea, buttonClick(), 1);
             screen.closeMenu();
             return trial;
         }

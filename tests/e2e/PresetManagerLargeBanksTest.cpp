@@ -160,9 +160,9 @@ TEST (PresetManagerLargeBanks, TheMenuOfABankOfOneHundredThousandPresetsReachesI
     const auto wanted = session.programIndex ("Big / Preset 099998");
     ASSERT_GE (wanted, 0) << "the bank's presets are not among the host's programs";
 
-    // Far more than a loaded machine holds the thread up, far less than the
-    // freeze.
-    constexpr double longestAllowedGapMs = 2000.0;
+    // A hang guard: far more than a loaded machine or a sanitized build
+    // holds the thread up, far less than the freeze.
+    constexpr double longestAllowedGapMs = 5000.0;
 
     // The range levels above the presets: ranges of 50, 2,500, ... up to
     // the first that holds the whole bank.
