@@ -1,5 +1,6 @@
 #include "browser/PresetMenu.h"
 #include "presets/PresetPaths.h"
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -53,18 +54,93 @@ namespace
         node->presets.emplace_back (fromUTF8 (name.substr (lastSlash == std::string_view::npos ? 0 : lastSlash + 1)), itemId);
     }
 
-    void addNode (juce::PopupMenu& menu, const Node& node, int currentId)
+    // One entry of a level as the menu shows it: a sub-folder or a preset.
+    struct Entry
     {
-        for (const auto& [name, subFolder] : node.subFolders)
+        juce::String text;
+        const Node* folder;   // null for a preset
+        int itemId;
+    };
+
+    void addNode (juce::PopupMenu& menu, const Node& node, int currentId);
+
+    void addEntry (juce::PopupMenu& menu, const Entry& entry, int currentId)
+    {
+        if (entry.folder != nullptr)
         {
             juce::PopupMenu subMenu;
-            addNode (subMenu, subFolder, currentId);
-            menu.addSubMenu (shortenedForShowing (name), subMenu, true, std::unique_ptr<juce::Drawable>(), false);
+            addNode (subMenu, *entry.folder, currentId);
+            menu.addSubMenu (entry.text, std::move (subMenu), true, std::unique_ptr<juce::Drawable>(), false);
+        }
+        else
+        {
+            menu.addItem (entry.itemId, entry.text, true, entry.itemId == currentId);
+        }
+    }
+
+    // The entries [begin, end) of a level: as they are when they fit, else in
+    // ranges of the smallest power of maxEntriesPerLevel entries that needs
+    // no more than maxEntriesPerLevel ranges, each filled the same way. A
+    // range of one entry is that entry itself.
+    void addEntries (juce::PopupMenu& menu, const std::vector<Entry>& entries, size_t begin, size_t end, int currentId)
+    {
+        constexpr size_t most = PresetMenu::maxEntriesPerLevel;
+        const auto count = end - begin;
+
+        if (count <= most)
+        {
+            for (auto i = begin; i < end; ++i)
+                addEntry (menu, entries[i], currentId);
+            return;
         }
 
-        for (const auto& [leafName, itemId] : node.presets)
-            menu.addItem (itemId, shortenedForShowing (leafName), true, itemId == currentId);
+        size_t rangeSize = most;
+        while ((count + rangeSize - 1) / rangeSize > most)
+            rangeSize *= most;
+
+        for (auto first = begin; first < end; first += rangeSize)
+        {
+            const auto last = std::min (first + rangeSize, end);
+            if (last - first == 1)
+            {
+                addEntry (menu, entries[first], currentId);
+                continue;
+            }
+
+            juce::PopupMenu range;
+            addEntries (range, entries, first, last, currentId);
+            menu.addSubMenu (entries[first].text + juce::String::fromUTF8 (" \xe2\x80\x93 ") + entries[last - 1].text,
+                             std::move (range), true, std::unique_ptr<juce::Drawable>(), false);
+        }
     }
+
+    // A level lists its sub-folders by name, then its presets in bank order.
+    void addNode (juce::PopupMenu& menu, const Node& node, int currentId)
+    {
+        std::vector<Entry> entries;
+        entries.reserve (node.subFolders.size() + node.presets.size());
+
+        for (const auto& [name, subFolder] : node.subFolders)
+            entries.push_back ({ shortenedForShowing (name), &subFolder, 0 });
+
+        for (const auto& [leafName, itemId] : node.presets)
+            entries.push_back ({ shortenedForShowing (leafName), nullptr, itemId });
+
+        addEntries (menu, entries, 0, entries.size(), currentId);
+    }
+}
+
+int PresetMenu::itemIdAt (size_t position)
+{
+    const auto id = (int) position + 1;
+    return id < browseItemId ? id : id + 1;
+}
+
+int PresetMenu::positionOfItemId (int itemId)
+{
+    if (itemId <= 0 || itemId == browseItemId)
+        return -1;
+    return itemId < browseItemId ? itemId - 1 : itemId - 2;
 }
 
 PresetMenu buildPresetMenu (PresetHost& host)
@@ -77,6 +153,11 @@ PresetMenu buildPresetMenu (PresetHost& host)
 
     const juce::ScopedLock sl (banks.lock);
 
+    size_t numPresets = 0;
+    for (const auto* bank : banks.banks)
+        numPresets += (size_t) bank->presets.size();
+    result.items.reserve (numPresets);
+
     for (int b = 0; b < banks.banks.size(); ++b)
     {
         const auto& bank = *banks.banks[b];
@@ -84,8 +165,8 @@ PresetMenu buildPresetMenu (PresetHost& host)
 
         for (int p = 0; p < bank.presets.size(); ++p)
         {
+            const auto itemId = PresetMenu::itemIdAt (result.items.size());
             result.items.emplace_back (b, p);
-            const auto itemId = (int) result.items.size();
 
             if (b == currentBank && p == currentPreset)
                 currentId = itemId;
@@ -95,7 +176,7 @@ PresetMenu buildPresetMenu (PresetHost& host)
 
         juce::PopupMenu bankMenu;
         addNode (bankMenu, root, currentId);
-        result.menu.addSubMenu (bank.displayName, bankMenu, ! bank.presets.isEmpty(), std::unique_ptr<juce::Drawable>(), b == currentBank);
+        result.menu.addSubMenu (bank.displayName, std::move (bankMenu), ! bank.presets.isEmpty(), std::unique_ptr<juce::Drawable>(), b == currentBank);
     }
 
     result.menu.addSeparator();
@@ -115,9 +196,9 @@ void onPresetMenuResult (int id, PresetHost& host, const juce::Component::SafePo
         if (onBrowse)
             onBrowse();
     }
-    else if ((size_t) (id - 1) < items.size())
+    else if (const auto position = PresetMenu::positionOfItemId (id); position >= 0 && (size_t) position < items.size())
     {
-        host.loadPreset (items[(size_t) (id - 1)].first, items[(size_t) (id - 1)].second);
+        host.loadPreset (items[(size_t) position].first, items[(size_t) position].second);
     }
 
     if (onChanged)

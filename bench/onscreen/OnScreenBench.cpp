@@ -76,6 +76,14 @@ std::vector<ScreenSampler::Step> keystroke (const juce::String& key)
              { keyDownMs, [key] (ScreenSampler& s) { s.key (key, false); } } };
 }
 
+// A click of the left button where the pointer is; the release is its
+// second step.
+std::vector<ScreenSampler::Step> buttonClick()
+{
+    return { { 0.0, [] (ScreenSampler& s) { s.button (1, true); } },
+             { buttonDownMs, [] (ScreenSampler& s) { s.button (1, false); } } };
+}
+
 // One library on disk, one instance of the bundle with its editor open and
 // the preset manager showing.
 struct Screen
@@ -91,6 +99,10 @@ struct Screen
             const auto origin = session.hands->getScreenBounds (session.managerWindow).getPosition();
             searchArea = { origin.x + 6, origin.y + 6, 548, 24 };
             treeArea = { origin.x + 6, origin.y + PresetManagerSession::treeTop, 548, 482 };
+            // The preset selector's text and everywhere its menus open: below
+            // it, and its sub-menus to the right (or left when they do not fit).
+            const auto selector = session.inEditor (PresetManagerSession::presetSelectorText);
+            menuArea = juce::Rectangle<int>::leftTopRightBottom (selector.x - 200, 0, 1600, 1200);
         }
     }
 
@@ -130,12 +142,53 @@ struct Screen
     // A point of the manager's content, on the screen.
     juce::Point<int> inManager (juce::Point<int> local) { return session.inManager (local); }
 
+    // The preset menu opened at the selector, the first user bank (below the
+    // factory bank) highlighted and, with `levels`, opened and entered that
+    // many levels down through the last entry of each; settled.
+    void openMenuAtFirstUserBank (int levels)
+    {
+        auto& hands = *session.hands;
+        hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
+        hands.pressKey ("Down");
+        hands.pressKey ("Down");
+        if (levels > 0)
+        {
+            hands.pressKey ("Right");
+            for (int level = 1; level < levels; ++level)
+            {
+                hands.pressKey ("Up");
+                hands.pressKey ("Right");
+            }
+        }
+        settle (menuArea);
+    }
+
+    void closeMenu()
+    {
+        session.hands->pressKey ("Escape");
+        settle (menuArea);
+    }
+
+    // The menus below a bank's sub-menu down to its presets: the folders of a
+    // library with folders, else the ranges the menu lists a bank's presets
+    // in (50 entries a level, as the menu shows them).
+    int levelsAbovePresets() const
+    {
+        if (! library.flat)
+            return 1;
+        int levels = 0;
+        for (juce::int64 range = 50; range < library.presets; range *= 50)
+            ++levels;
+        return levels;
+    }
+
     onscreen::ScreenLibrary library;
     PresetManagerSession session;
-    juce::Rectangle<int> searchArea, treeArea;
+    juce::Rectangle<int> searchArea, treeArea, menuArea;
     juce::String error;
     bool bankChanged = false, presetRenamed = false;
     int saved = 0;   // presets saved so far, each under a new name
+    int chosen = 0;  // presets chosen from the menu so far
 };
 
 // Where the path field is in the manager's 560 x 600 content.
@@ -164,7 +217,8 @@ Screen* screenFor (benchmark::State& state, int banks, int presets, bool flat)
     return current.get();
 }
 
-enum class Action { typeFirstLetter, typeNextLetter, escape, refresh, rename, firstOpen, save, deletePreset, drop };
+enum class Action { typeFirstLetter, typeNextLetter, escape, refresh, rename, firstOpen, save, deletePreset, drop,
+                    menuShow, menuOpen, menuChoose, menuEscape };
 
 // Rows of the unfiltered tree at its top: the factory bank takes rows 0 to
 // 16 (its first preset on row 1), then "User Bank 0" (row 17), its "Folder 0"
@@ -239,10 +293,7 @@ ScreenSampler::Trial run (Screen& screen, Action action)
             session.openEditor ({ 0, 0 });
             hands.moveTo (session.inEditor (PresetManagerSession::presetManagerButton));
             screen.settle (screen.treeArea);
-            auto trial = screen.measure (screen.treeArea,
-                                         { { 0.0, [] (ScreenSampler& s) { s.button (1, true); } },
-                                           { buttonDownMs, [] (ScreenSampler& s) { s.button (1, false); } } },
-                                         1);
+            auto trial = screen.measure (screen.treeArea, buttonClick(), 1);
             session.waitForPresetManager();
             return trial;
         }
@@ -282,6 +333,42 @@ ScreenSampler::Trial run (Screen& screen, Action action)
                                             screen.session.treeRow (firstUserBankRow));
             return screen.measure (screen.treeArea, steps, steps.size() - 1);
         }
+
+        case Action::menuShow:
+        {
+            // A click on the selector's text shows the menu of all banks.
+            hands.moveTo (screen.session.inEditor (PresetManagerSession::presetSelectorText));
+            screen.settle (screen.menuArea);
+            auto trial = screen.measure (screen.menuArea, buttonClick(), 1);
+            screen.closeMenu();
+            return trial;
+        }
+
+        case Action::menuOpen:
+        {
+            // Right on the first user bank opens its sub-menu.
+            screen.openMenuAtFirstUserBank (0);
+            auto trial = screen.measure (screen.menuArea, keystroke ("Right"));
+            screen.closeMenu();
+            return trial;
+        }
+
+        case Action::menuChoose:
+        {
+            // Down to the bank's last presets, and Return on the last or the
+            // one before it in turn, so that the selector's label changes:
+            // the menu closes and the preset loads.
+            screen.openMenuAtFirstUserBank (1 + screen.levelsAbovePresets());
+            const auto ups = 1 + ++screen.chosen % 2;
+            for (int i = 0; i < ups; ++i)
+                hands.pressKey ("Up");
+            screen.settle (screen.menuArea);
+            return screen.measure (screen.menuArea, keystroke ("Return"));
+        }
+
+        case Action::menuEscape:
+            screen.openMenuAtFirstUserBank (1 + screen.levelsAbovePresets());
+            return screen.measure (screen.menuArea, keystroke ("Escape"));
     }
     return {};
 }
@@ -496,6 +583,10 @@ void registerBenchmarks()
         { "Save", Action::save },                         // Return in the path field: a new preset
         { "DeletePreset", Action::deletePreset },         // Return in the box confirming Delete
         { "Drop", Action::drop },                         // a factory preset dropped on a user bank
+        { "MenuShow", Action::menuShow },                 // a click on the preset selector's text
+        { "MenuOpen", Action::menuOpen },                 // Right on the first user bank in the preset menu
+        { "MenuChoose", Action::menuChoose },             // Return on one of that bank's last presets
+        { "MenuEscape", Action::menuEscape },             // Escape with the menu open down to them
     };
 
     // Grouped by library, so that each is written and loaded once. The last

@@ -5,8 +5,11 @@
 // within a generous guard (a hang, not a speed, fails them).
 #include "PresetManagerSession.h"
 #include "support/BankFiles.h"
+#include "support/Names.h"
+#include "support/MessageThreadGapWatch.h"
 #include "support/XvfbTestEnvironment.h"
 #include "presets/PresetBank.h"
+#include "browser/PresetMenu.h"
 
 using orv::e2e::PresetManagerSession;
 
@@ -137,4 +140,77 @@ TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsComplet
     })) << "the saved preset's row did not show";
     const auto meta = juce::JSON::parse (bankfiles::entryText (bank.file, PresetBank::metaEntryName));
     EXPECT_EQ (meta["preset_names"][numPresets].toString(), "Saved");
+}
+
+// One user bank of 100,000 presets without folders, and the preset menu driven
+// with the keys as a user would: the bank's entries come in nested range
+// sub-menus, through which the keys reach a preset near its end and load it;
+// then Escape deep in the ranges closes the menu. The host's message thread
+// never stops answering for more than a moment (before, it was held for 8 to
+// 39 s while the menu of 100,000 items closed).
+TEST (PresetManagerLargeBanks, TheMenuOfABankOfOneHundredThousandPresetsReachesItsEndAndCloses)
+{
+    constexpr int numPresets = 100000;
+    const UserBank bank ("Big", numberedNames ("Preset ", numPresets, 6));
+
+    PresetManagerSession session;
+    ASSERT_TRUE (session.isReady()) << session.getError();
+    auto& hands = *session.hands;
+    auto& plugin = *session.plugin;
+    const auto wanted = session.programIndex ("Big / Preset 099998");
+    ASSERT_GE (wanted, 0) << "the bank's presets are not among the host's programs";
+
+    // A hang guard: far more than a loaded machine or a sanitized build
+    // holds the thread up, far less than the freeze.
+    constexpr double longestAllowedGapMs = 5000.0;
+
+    // The range levels above the presets: ranges of 50, 2,500, ... up to
+    // the first that holds the whole bank.
+    int rangeLevels = 0;
+    for (juce::int64 range = orv::PresetMenu::maxEntriesPerLevel; range < numPresets; range *= orv::PresetMenu::maxEntriesPerLevel)
+        ++rangeLevels;
+
+    const auto windowsBefore = hands.countShowingWindows();
+    const auto menuShowing = [&] { return hands.countShowingWindows() > windowsBefore; };
+
+    // The menu lists the factory bank, then "Big": Down twice highlights it,
+    // Right opens it with its first entry highlighted; Up goes round to its
+    // last entry, Right opens that range, and so on down to the presets.
+    const auto openTheBigBankDownTo = [&] (int levels)
+    {
+        hands.click (session.inEditor (PresetManagerSession::presetSelectorText));
+        if (! hands.waitUntil (menuShowing))
+            return false;
+        hands.pressKey ("Down");
+        hands.pressKey ("Down");
+        hands.pressKey ("Right");
+        for (int level = 0; level < levels; ++level)
+        {
+            hands.pressKey ("Up");
+            hands.pressKey ("Right");
+        }
+        return true;
+    };
+
+    {
+        const MessageThreadGapWatch watch;
+        const HangGuard guard;
+        ASSERT_TRUE (openTheBigBankDownTo (rangeLevels)) << "the preset menu did not open";
+        hands.pressKey ("Up");                            // the last preset, "Preset 099999"
+        hands.pressKey ("Up");
+        hands.pressKey ("Return");
+        EXPECT_TRUE (answersWithinGuard (hands, guard, [&] { return plugin.getCurrentProgram() == wanted && ! menuShowing(); }))
+            << "\"Preset 099998\" did not load; current program " << plugin.getCurrentProgram();
+        EXPECT_LT (watch.getLongestGapMs(), longestAllowedGapMs) << "the message thread stopped answering";
+    }
+
+    {
+        const MessageThreadGapWatch watch;
+        const HangGuard guard;
+        ASSERT_TRUE (openTheBigBankDownTo (rangeLevels)) << "the preset menu did not open again";
+        hands.pressKey ("Escape");
+        EXPECT_TRUE (answersWithinGuard (hands, guard, [&] { return ! menuShowing(); })) << "Escape did not close the menu";
+        EXPECT_LT (watch.getLongestGapMs(), longestAllowedGapMs) << "the message thread stopped answering";
+        EXPECT_EQ (plugin.getCurrentProgram(), wanted);
+    }
 }

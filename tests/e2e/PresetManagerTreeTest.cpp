@@ -4,6 +4,7 @@
 #include "PresetManagerSession.h"
 #include "support/XvfbTestEnvironment.h"
 #include "support/BankFiles.h"
+#include "support/Names.h"
 #include "presets/PresetBank.h"
 
 using orv::e2e::PresetManagerSession;
@@ -31,14 +32,6 @@ struct UserBanks
     juce::Array<juce::File> files;
 };
 
-juce::StringArray numbered (const juce::String& prefix, int count)
-{
-    juce::StringArray names;
-    for (int i = 0; i < count; ++i)
-        names.add (prefix + juce::String (i).paddedLeft ('0', 3));
-    return names;
-}
-
 // The factory bank's rows (the bank, Init, four folders, eleven presets).
 constexpr int factoryRows = 17;
 
@@ -60,7 +53,7 @@ bool samePicture (const juce::Image& a, const juce::Image& b)
 TEST (PresetManagerTree, TheScrollPositionOutlivesF5AndReopeningWithARowSelected)
 {
     UserBanks banks;
-    banks.add ("Many.orv", "Many", numbered ("Preset ", 200));
+    banks.add ("Many.orv", "Many", numberedNames ("Preset ", 200, 3));
     PresetManagerSession session;
     ASSERT_TRUE (session.isReady()) << session.getError();
     auto& hands = *session.hands;
@@ -94,8 +87,8 @@ TEST (PresetManagerTree, TheScrollPositionOutlivesF5AndReopeningWithARowSelected
 TEST (PresetManagerTree, APresetRenamedBelowAClosedFolderStaysOnScreen)
 {
     UserBanks banks;
-    banks.add ("A.orv", "A", numbered ("Big/", 100));
-    auto names = numbered ("Tail/", 150);
+    banks.add ("A.orv", "A", numberedNames ("Big/", 100, 3));
+    auto names = numberedNames ("Tail/", 150, 3);
     names.insert (0, "Target");
     const auto target = banks.add ("B.orv", "B", names);
 

@@ -10,3 +10,12 @@ inline juce::StringArray names (std::initializer_list<const char*> items)
         result.add (juce::CharPointer_UTF8 (s));
     return result;
 }
+
+// prefix + 0, prefix + 1, ..., each number padded with zeros to `digits`.
+inline juce::StringArray numberedNames (const juce::String& prefix, int count, int digits = 0)
+{
+    juce::StringArray result;
+    for (int i = 0; i < count; ++i)
+        result.add (prefix + juce::String (i).paddedLeft ('0', digits));
+    return result;
+}

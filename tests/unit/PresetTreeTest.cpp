@@ -2,6 +2,7 @@
 // text, the order and nesting of folders, click handling, selection helpers
 // and what a rebuild keeps.
 #include "PresetManagerFixture.h"
+#include "PresetManagerOperationsFixture.h"
 #include "RecordingDialogs.h"
 #include <clocale>
 
@@ -619,6 +620,123 @@ TEST_F (PresetManagerScrolledTree, RowsAroundAChangeAndUnderARenamedBankStay)
     EXPECT_EQ (itemNamed ("Renamed", Kind::preset, "Second/41"), kept);
     EXPECT_FALSE (itemNamed ("Renamed", Kind::folder, "First")->isOpen());
 }
+
+namespace
+{
+enum class RenamedBy { thisWindow, anotherProgram };
+
+// A user bank renamed in this window, or by another program (its file
+// written anew, then F5): the rebuild keeps the bank's row, and that row is
+// the bank it shows.
+struct PresetManagerRenamedBankRow : ManagerOperations, ::testing::WithParamInterface<RenamedBy>
+{
+    // The bank row whose text is this name, as the row shows it.
+    PmItem* bankRowShowing (const juce::String& shown)
+    {
+        for (int row = 0; row < manager->tree.getNumRowsInTree(); ++row)
+            if (auto* item = rowItem (row); item != nullptr && item->getKind() == Kind::bank && item->getName() == shown)
+                return item;
+        return nullptr;
+    }
+
+    static PmItem* childShowing (PmItem& parent, const juce::String& shown)
+    {
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<PmItem*> (parent.getSubItem (i)); item != nullptr && item->getName() == shown)
+                return item;
+        return nullptr;
+    }
+
+    static juce::Image pictureOf (PmItem& row)
+    {
+        juce::Image picture (juce::Image::ARGB, 548, 20, true);
+        juce::Graphics g (picture);
+        row.paintItem (g, picture.getWidth(), picture.getHeight());
+        return picture;
+    }
+
+    void renameInPlace (PmItem& row, const juce::String& text)
+    {
+        manager->beginRename (&row);
+        ASSERT_NE (manager->renameEditor, nullptr);
+        manager->renameEditor->setText (text, true);
+        manager->renameEditor->onReturnKey();
+        viewtest::deliverPendingMessages();
+    }
+
+    // What the boxes shown so far said.
+    juce::StringArray boxes()
+    {
+        juce::StringArray result;
+        for (const auto& box : dialogs.boxes)
+            result.add (box.describe());
+        return result;
+    }
+};
+} // namespace
+
+TEST_P (PresetManagerRenamedBankRow, TheKeptRowShowsTheNewNameAndActsOnTheBank)
+{
+    auto* kept = manager->findBankItem (mine);
+    ASSERT_NE (kept, nullptr);
+
+    if (GetParam() == RenamedBy::thisWindow)
+    {
+        renameInPlace (*kept, "Renamed");
+    }
+    else
+    {
+        writeUserBank ("Mine.orv", "Renamed", names ({ "Lead", "Pads/Lead", "Pads/Sub/b", "PadsX/c" }), names ({ "Drums" }));
+        EXPECT_TRUE (manager->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    }
+    ASSERT_EQ (disk ("Mine.orv").displayName, "Renamed");
+
+    // Found by what it shows, as it draws it: the kept row, drawn as a new
+    // row of that name would be.
+    auto* row = bankRowShowing ("Renamed");
+    ASSERT_NE (row, nullptr) << "no bank row shows the new name; rows: " << rows().joinIntoString (", ");
+    EXPECT_EQ (row, kept);
+    EXPECT_EQ (bankRowShowing ("Mine"), nullptr);
+    PmBankItem fresh (manager.get(), mine, "Renamed", true);
+    EXPECT_EQ (PresetManagerScrolledTree::differingPixels (pictureOf (*row), pictureOf (fresh)), 0)
+        << "the row does not draw the new name";
+
+    // Its preset loads.
+    auto* lead = childShowing (*row, "Lead");
+    ASSERT_NE (lead, nullptr);
+    lead->itemDoubleClicked (mouseEvent (manager->tree, {}, leftButton));
+    EXPECT_EQ (currentPreset(), "Renamed / Lead");
+
+    // Save into it, with its row selected.
+    row->setSelected (true, true);
+    manager->savePreset ("Saved");
+    EXPECT_TRUE (disk ("Mine.orv").presetNames.contains ("Saved"));
+    EXPECT_EQ (currentPreset(), "Renamed / Saved");
+
+    // A new folder in it, whose name the manager then offers to edit.
+    row = bankRowShowing ("Renamed");
+    ASSERT_NE (row, nullptr);
+    row->setSelected (true, true);
+    manager->newFolder();
+    viewtest::deliverPendingMessages();
+    ASSERT_NE (manager->renameEditor, nullptr);
+    manager->renameEditor->onEscapeKey();
+    viewtest::deliverPendingMessages();
+    EXPECT_TRUE (disk ("Mine.orv").folderNames.contains ("New Folder"));
+
+    // And a rename of it again.
+    row = bankRowShowing ("Renamed");
+    ASSERT_NE (row, nullptr);
+    renameInPlace (*row, "Renamed Again");
+    EXPECT_EQ (disk ("Mine.orv").displayName, "Renamed Again");
+    EXPECT_NE (bankRowShowing ("Renamed Again"), nullptr);
+
+    EXPECT_EQ (boxes().joinIntoString ("\n"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (, PresetManagerRenamedBankRow,
+                          ::testing::Values (RenamedBy::thisWindow, RenamedBy::anotherProgram),
+                          [] (const auto& instance) { return instance.param == RenamedBy::thisWindow ? "InThisWindow" : "ByAnotherProgram"; });
 
 // Rename, save, drop and duplicate rebuild and then select: the selected row
 // is scrolled to where it is in the rebuilt tree, with the closed folder
