@@ -92,7 +92,8 @@ namespace
 
     int fail (const juce::String& message)
     {
-        std::cerr << "orvi-host: " << message << std::endl;
+        // One write: the framework's debug messages come from other threads too.
+        std::cerr << ("orvi-host: " + message + "\n") << std::flush;
         return 1;
     }
 
