@@ -109,10 +109,7 @@ TEST (PresetManagerLargeBanks, PathsOneHundredThousandLevelsDeepLeaveMenuManager
 TEST (PresetManagerLargeBanks, SavingIntoABankOfOneHundredThousandPresetsCompletes)
 {
     constexpr int numPresets = 100000;
-    juce::StringArray names;
-    for (int i = 0; i < numPresets; ++i)
-        names.add ("Preset " + juce::String (i));
-    const UserBank bank ("Big", names);
+    const UserBank bank ("Big", numberedNames ("Preset ", numPresets));
 
     PresetManagerSession session;
     ASSERT_TRUE (session.isReady()) << session.getError();

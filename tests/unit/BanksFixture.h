@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <memory>
 #include "presets/SharedBanks.h"
 #include "support/BankFiles.h"
 #include "support/Names.h"
@@ -40,6 +41,15 @@ protected:
         for (const auto& p : banks.banks[bankIndex]->presets)
             names.add (p.entryName);
         return names;
+    }
+
+    // The collection of the next start, over the same folders.
+    std::unique_ptr<orv::SharedBanks> nextStart() const
+    {
+        auto next = std::make_unique<orv::SharedBanks>();
+        next->publicKey = orvsign::testkeys::firstPublic;
+        next->rescan (factory, user);
+        return next;
     }
 
     juce::String gainOf (int bankIndex, int presetIndex)

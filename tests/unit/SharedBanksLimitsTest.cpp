@@ -25,15 +25,6 @@ struct EditCase
 class BanksLimits : public Banks
 {
 protected:
-    // The collection of the next start, over the same folders.
-    std::unique_ptr<orv::SharedBanks> nextStart() const
-    {
-        auto next = std::make_unique<orv::SharedBanks>();
-        next->publicKey = orvsign::testkeys::firstPublic;
-        next->rescan (factory, user);
-        return next;
-    }
-
     // Each edit of bank 0 (whose file is `file`) is refused with the message;
     // the file stays as it was and no file is left beside it. Then the bank
     // is what its file holds (its names, and unless the bank is huge, every
@@ -107,15 +98,11 @@ TEST_F (BanksLimits, PresetsAndFoldersOfOneBankAreBoundTogether)
     constexpr int numPresets = 1000;
     const auto numFolders = (int) BankLimits::maxListedNames - numPresets - 1;
 
-    juce::StringArray presetsListed, presetTexts, folders;
+    const auto presetsListed = numberedNames ("p", numPresets);
+    auto folders = numberedNames ("", numFolders);
+    juce::StringArray presetTexts;
     for (int i = 0; i < numPresets; ++i)
-    {
-        presetsListed.add ("p" + juce::String (i));
         presetTexts.add (preset (presetsListed[i], juce::String (i)));
-    }
-    folders.ensureStorageAllocated (numFolders + 1);
-    for (int i = 0; i < numFolders; ++i)
-        folders.add (juce::String (i));
 
     const auto file = write (user.getChildFile ("Full.orv"), meta ("Full", presetsListed, folders), presetTexts);
     scan();

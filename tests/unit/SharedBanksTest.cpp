@@ -332,18 +332,16 @@ TEST_F (Banks, EveryPresetReadsBackAfterEditsOfBanksOfManyTableBlocks)
         expectedGains.add ("-1");
 
         const auto disk = readDiskBank (file);
-        orv::SharedBanks nextStart;
-        nextStart.publicKey = orvsign::testkeys::firstPublic;
-        nextStart.rescan (factory, user);
+        const auto next = nextStart();
         ASSERT_EQ (disk.presetNames, expectedNames);
-        ASSERT_EQ (nextStart.getNumPresets (0), numPresets);
+        ASSERT_EQ (next->getNumPresets (0), numPresets);
 
         int wrong = 0;
         for (int i = 0; i < numPresets; ++i)
         {
             const auto fromFile = disk.presets[i]["name"].toString() + " " + disk.paramOf (i, "ls_gain");
-            const auto atNextStart = nextStart.getPresetVar (*nextStart.banks[0], i)["name"].toString() + " "
-                                   + nextStart.getPresetParams (0, i)["ls_gain"].toString();
+            const auto atNextStart = next->getPresetVar (*next->banks[0], i)["name"].toString() + " "
+                                   + next->getPresetParams (0, i)["ls_gain"].toString();
             const auto expected = expectedNames[i] + " " + expectedGains[i];
 
             if ((fromFile != expected || atNextStart != expected) && ++wrong <= 3)
